@@ -1,0 +1,110 @@
+#include "spam_engine.h"
+
+#include <algorithm>
+#include <random>
+
+#include "spam_run.h"
+
+namespace ravek {
+
+SpamState::SpamState(std::unique_ptr<EngineHost> host) : host_(std::move(host)) {
+  curve_.span = 1500;
+}
+
+void SpamState::changed() {
+  ++generation;
+  host_->signal();
+}
+
+void SpamState::set_key(uint16_t k) {
+  key = k;
+  changed();
+}
+
+void SpamState::set_kps(double v) {
+  // NaN would otherwise pass through max() and poison every interval.
+  kps = v >= 1 ? v : 1;
+  changed();
+}
+
+void SpamState::set_delivery(Delivery d) {
+  delivery = d;
+  changed();
+}
+
+void SpamState::set_ramp(double peak) {
+  ramp = peak >= 1 ? peak : 1;
+  changed();
+}
+
+void SpamState::set_curve(Curve c) {
+  c.prepare();
+  {
+    std::lock_guard lock(curve_mutex_);
+    curve_ = std::move(c);
+  }
+  changed();
+}
+
+Curve SpamState::curve() const {
+  std::lock_guard lock(curve_mutex_);
+  return curve_;
+}
+
+SpamEngine::SpamEngine() : SpamEngine(make_platform_host()) {}
+
+SpamEngine::SpamEngine(std::unique_ptr<EngineHost> host) : SpamState(std::move(host)) {
+  thread_ = std::thread([this] { loop(); });
+}
+
+SpamEngine::~SpamEngine() {
+  set_isolation(false);
+  quit = true;
+  running = false;
+  host().signal();
+  if (thread_.joinable()) thread_.join();
+}
+
+void SpamEngine::start() {
+  running = true;
+  host().signal();
+}
+
+void SpamEngine::stop() {
+  running = false;
+  host().signal();
+  // busy is raised before the engine checks `running`, and both are sequentially
+  // consistent, so once it reads false here no keystroke of the run can follow.
+  busy.wait(true);
+}
+
+void SpamEngine::set_isolation(bool on) {
+  if (isolation.exchange(on) == on) return;
+  if (!on) {
+    chosen_cpu = -1;
+    core_first = -1;
+    core_last = -1;
+    core_load = 0;
+  }
+  host().signal();
+}
+
+void SpamEngine::loop() {
+  EngineHost& h = host();
+  h.on_thread_start();
+  std::mt19937 rng(static_cast<uint32_t>(h.now()));
+  while (!quit) {
+    if (!running) {
+      h.wait_signal();
+      continue;
+    }
+    busy = true;
+    SpamRun run(*this, rng);
+    while (running && !quit) run.turn();
+    run.finish();
+    busy = false;
+    busy.notify_all();
+  }
+}
+
+}  // namespace ravek

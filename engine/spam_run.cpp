@@ -1,0 +1,266 @@
+#include "spam_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ravek {
+
+namespace {
+
+constexpr double kStallSeconds = 0.05;     // Classic/Adaptive Flow: this far behind is a stall
+constexpr double kRampHoldSeconds = 0.3;   // full boost, then a half cosine of the same length
+constexpr double kAdaptSeconds = 0.1;
+constexpr int64_t kPinMaxKps = 800;        // above this the pin costs more than it gives
+constexpr uint64_t kFrameMaxKeystrokes = 4096;
+
+}  // namespace
+
+SpamRun::SpamRun(SpamState& state, std::mt19937& rng)
+    : s_(state), host_(state.host()), rng_(rng), freq_(static_cast<double>(state.host().freq())) {
+  // Force a reload on the first turn.
+  generation_ = s_.generation.load() - 1;
+  t0_ = static_cast<double>(host_.now());
+  due_ = t0_;
+  stalls0_ = s_.stalls.load();
+  s_.scale = 1;
+  ramp_on_ = s_.ramp.load() > 1;
+  adapt_t_ = t0_;
+  adapt_sent_ = s_.sent.load();
+  adapt_accepted_ = accepted();
+  adapt_stalls_ = stalls0_;
+}
+
+void SpamRun::turn() {
+  if (s_.generation.load() != generation_) reload();
+  apply_pin();
+
+  const double now = static_cast<double>(host_.now());
+  if (due_ - now > freq_ * 12 / 10000) {
+    // Sleep until 1 ms before the due time and spin the rest; a setting change or stop
+    // wakes the sleep early, so go round again either way.
+    host_.sleep_ticks(static_cast<int64_t>(due_ - now - freq_ / 1000));
+    return;
+  }
+  host_.spin_until(static_cast<int64_t>(std::ceil(due_)));
+
+  if (mode_ == Delivery::FrameSync)
+    produce_frame_sync();
+  else
+    produce_even();
+  if (mode_ == Delivery::AdaptiveFlow) adapt_scale();
+  publish_progress();
+  if (stop_end_) s_.running = false;
+}
+
+void SpamRun::finish() {
+  if (pin_ >= 0 || s_.pinned.load()) {
+    s_.pinned = host_.apply_pin(-1);
+    pin_ = -1;
+  }
+  s_.progress = -1;
+}
+
+void SpamRun::reload() {
+  generation_ = s_.generation.load();
+  rate_ = s_.kps.load();
+  peak_ = s_.ramp.load();
+  host_.load_key(s_.key.load());
+  curve_ = s_.curve();
+  const Delivery d = s_.delivery.load();
+  if (d != mode_) {
+    s_.scale = 1;
+    scale_ = 1;
+    const double now = static_cast<double>(host_.now());
+    due_ = d == Delivery::FrameSync ? next_slot(now) : now;
+    mode_ = d;
+  }
+  if (peak_ <= 1) ramp_on_ = false;  // a ramp never restarts within a run
+}
+
+void SpamRun::apply_pin() {
+  const int64_t wanted = (s_.isolation.load() && rate_ < kPinMaxKps) ? s_.chosen_cpu.load() : -1;
+  if (wanted == pin_) return;
+  s_.pinned = host_.apply_pin(wanted);
+  pin_ = wanted;
+}
+
+// [position] Curve position of time t (time axis) or of a press count (press axis).
+double SpamRun::position(double t, uint64_t presses) const {
+  if (curve_.span <= 0) return 1;
+  if (curve_.axis == CurveAxis::Presses) return static_cast<double>(presses) / curve_.span;
+  return (t - t0_) / freq_ * 1000 / curve_.span;
+}
+
+SpamRun::CurveSample SpamRun::sample(double x) const {
+  if (!curve_.enabled) return {};
+  if (x < 1) return {false, curve_.at(x)};
+  switch (curve_.end) {
+    case CurveEnd::Repeat: return {false, curve_.at(std::fmod(x, 1.0))};
+    case CurveEnd::Stop: return {true, 0};
+    case CurveEnd::Hold:
+    default: return {false, curve_.at(1)};
+  }
+}
+
+double SpamRun::ramp_factor(double t) {
+  if (!ramp_on_) return 1;
+  const double s = (t - t0_) / freq_ - kRampHoldSeconds;
+  if (s >= kRampHoldSeconds || s_.stalls.load() != stalls0_) {
+    ramp_on_ = false;  // over, or the PC cannot keep up with the boost
+    return 1;
+  }
+  if (s < 0) return peak_;
+  return 1 + (peak_ - 1) * (std::cos(std::numbers::pi * s / kRampHoldSeconds) + 1) / 2;
+}
+
+double SpamRun::spread_factor() {
+  if (!(curve_.spread > 0)) return 1;
+  const uint64_t hi = rng_(), lo = rng_();
+  const double unit = static_cast<double>((hi << 32) | lo) * 0x1p-64;  // [0, 1)
+  return 1 + curve_.spread * (unit * 2 - 1);
+}
+
+uint64_t SpamRun::accepted() const {
+  return s_.accepted_count ? s_.accepted_count() : s_.sent.load();
+}
+
+void SpamRun::send(uint64_t keystrokes, double first_due) {
+  while (keystrokes > 0) {
+    const uint32_t pairs = static_cast<uint32_t>(std::min<uint64_t>(keystrokes, kBatchPairs));
+    s_.sent += host_.send(pairs, first_due) / 2;
+    presses_ += pairs;
+    keystrokes -= pairs;
+  }
+}
+
+// [even] Classic and Adaptive Flow: keystrokes at their own due times, up to one batch per
+// wake-up. Falling far behind restarts the schedule instead of catching up in a burst.
+void SpamRun::produce_even() {
+  const double now = static_cast<double>(host_.now());
+  if (now - due_ > freq_ * kStallSeconds) {
+    ++s_.stalls;
+    due_ = now;
+  }
+  if (now < due_) return;
+
+  const double first_due = due_;
+  uint64_t count = 0;
+  do {
+    const double rate = scale_ * rate_ * ramp_factor(due_);
+    double interval;
+    if (!curve_.enabled) {
+      interval = freq_ / rate;
+      ++count;
+    } else {
+      const CurveSample here = sample(position(due_, presses_ + count));
+      if (here.stop) {
+        stop_end_ = true;
+        break;
+      }
+      double v = here.value * rate;
+      if (curve_.axis == CurveAxis::Time && v < 1) {
+        // Below one keystroke a second: step time forward without pressing.
+        due_ += freq_ / 1000;
+        continue;
+      }
+      if (curve_.axis == CurveAxis::Time) {
+        // Take the speed at the middle of the coming interval, not at its start, so steep
+        // parts of the curve are not lagged by one interval.
+        const double mid = position(due_ + freq_ / v / 2, 0);
+        const CurveSample m = sample(mid);
+        if (!m.stop) {
+          const double corrected = rate * m.value;
+          if (corrected >= 1) v = corrected;
+        }
+      }
+      interval = freq_ / std::max(1.0, v) * spread_factor();
+      ++count;
+    }
+    due_ += interval;
+  } while (due_ <= now && count < kBatchPairs);
+
+  if (count > 0) send(count, first_due);
+}
+
+// [frame] Frame Sync: one burst per display refresh, 1 ms before the vertical blank, with
+// the fraction of a keystroke carried to the next frame.
+double SpamRun::next_slot(double t) {
+  int64_t period = 0, vblank = 0;
+  double anchor;
+  if (host_.frame_timing(period, vblank) && period > 0) {
+    period_ = static_cast<double>(period);
+    anchor = static_cast<double>(vblank);
+  } else {
+    period_ = freq_ / 60;
+    anchor = static_cast<double>(host_.now());
+  }
+  last_sync_ = static_cast<double>(host_.now());
+  const double ms = freq_ / 1000;
+  return std::ceil((t + ms - anchor) / period_) * period_ + anchor - ms;
+}
+
+void SpamRun::produce_frame_sync() {
+  const double now = static_cast<double>(host_.now());
+  if (now - due_ > period_) {
+    due_ = next_slot(now);
+    ++s_.stalls;
+    return;
+  }
+  const CurveSample e = sample(position(now, presses_));
+  if (e.stop) {
+    stop_end_ = true;
+    return;
+  }
+  const double owed = carry_ + e.value * rate_ * ramp_factor(now) * period_ / freq_;
+  // NOTE: the epsilon keeps a carry like 1.9999999 (5/3 summed three times) from losing a
+  // keystroke to rounding; what it takes early is paid back by a tiny negative carry.
+  const double burst = std::floor(std::min(owed, static_cast<double>(kFrameMaxKeystrokes)) + 1e-9);
+  // What did not fit in this frame is dropped, not carried: a missed keystroke is never
+  // sent later in a burst.
+  carry_ = std::min(owed - burst, 1.0);
+  send(static_cast<uint64_t>(burst), due_);
+
+  if (now - last_sync_ > freq_)
+    due_ = next_slot(now);
+  else
+    due_ += period_;
+}
+
+// [adapt] Adaptive Flow: follow the share of our keystrokes that Windows really accepted.
+void SpamRun::adapt_scale() {
+  const double now = static_cast<double>(host_.now());
+  if (now - adapt_t_ < freq_ * kAdaptSeconds) return;
+
+  const uint64_t s1 = s_.sent.load(), a1 = accepted(), k1 = s_.stalls.load();
+  const double ds = static_cast<double>(s1 - adapt_sent_);
+  const double da = static_cast<double>(a1) - static_cast<double>(adapt_accepted_);
+  const double v = ds == 0 ? 1 : da / ds;
+  double scale = scale_;
+  if (k1 == adapt_stalls_) {
+    if (ds >= 10 && v < 0.97)
+      scale *= std::max(v, 0.5) * 0.97;
+    else if (v > 0.99)
+      scale *= 1.02;
+  } else {
+    const double elapsed = (now - adapt_t_) / freq_;
+    const double achieved = ds / elapsed;
+    const double target = std::max(1.0, sample(position(now, presses_)).value * rate_);
+    scale = std::min(achieved / target * 0.9, scale * 0.85);
+  }
+  scale_ = static_cast<float>(std::clamp(scale, 0.02, 1.0));
+  s_.scale = scale_;
+  adapt_t_ = now;
+  adapt_sent_ = s1;
+  adapt_accepted_ = a1;
+  adapt_stalls_ = k1;
+}
+
+void SpamRun::publish_progress() {
+  if (!curve_.enabled) return;
+  double x = position(static_cast<double>(host_.now()), presses_);
+  if (x >= 1) x = curve_.end == CurveEnd::Repeat ? std::fmod(x, 1.0) : 1.0;
+  s_.progress = static_cast<float>(x);
+}
+
+}  // namespace ravek

@@ -1,0 +1,80 @@
+// One run of the spam engine: the schedule from `start` to `stop`. All timing decisions live
+// here - due times, batch sizes, stalls, the ramp, the curve position, Frame Sync's slots
+// and carry, Adaptive Flow's scale - so that tests drive them with a fake clock and a fake
+// injector. The engine thread calls turn() until the run ends, then finish().
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "spam_engine.h"
+
+namespace ravek {
+
+class SpamRun {
+ public:
+  SpamRun(SpamState& state, std::mt19937& rng);
+
+  // One pass of the inner loop: reload changed settings, apply the CPU pin, wait or spin
+  // toward the next due time, then produce and send the keystrokes that are due.
+  void turn();
+  // Undoes the pin and publishes that no run is going on.
+  void finish();
+
+  // For tests and tracing: the next due time, in ticks.
+  double due() const { return due_; }
+
+ private:
+  struct CurveSample {
+    bool stop = false;   // the curve's Stop end was reached
+    double value = 1;    // share of the speed, 1 when the curve is off
+  };
+
+  void reload();
+  void apply_pin();
+  void produce_even();       // Classic and Adaptive Flow
+  void produce_frame_sync();
+  void adapt_scale();
+  void publish_progress();
+
+  double position(double t, uint64_t presses) const;
+  CurveSample sample(double x) const;
+  double ramp_factor(double t);
+  double spread_factor();
+  double next_slot(double t);
+  uint64_t accepted() const;
+  void send(uint64_t keystrokes, double first_due);
+
+  SpamState& s_;
+  EngineHost& host_;
+  std::mt19937& rng_;
+  const double freq_;
+
+  // Settings as last loaded.
+  int generation_;
+  double rate_ = 1;     // R
+  double peak_ = 1;     // Q
+  Curve curve_;
+  Delivery mode_ = Delivery::Classic;
+  int64_t pin_ = -1;
+
+  // Run state.
+  double t0_;
+  double due_;          // D
+  uint64_t stalls0_;
+  uint64_t presses_ = 0;
+  double carry_ = 0;    // Frame Sync's fraction of a keystroke owed
+  float scale_ = 1;
+  bool ramp_on_;
+  bool stop_end_ = false;
+
+  // Frame Sync's display timing.
+  double period_ = 0;   // P
+  double last_sync_ = 0;
+
+  // Adaptive Flow's last look.
+  double adapt_t_;
+  uint64_t adapt_sent_, adapt_accepted_, adapt_stalls_;
+};
+
+}  // namespace ravek

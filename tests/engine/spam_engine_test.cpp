@@ -1,0 +1,118 @@
+// The engine object with its real thread, on the platform host (under Wine: SendInput; on
+// Linux: the null host, which injects nothing).
+#include "spam_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace ravek {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SpamEngine, SettersClamp) {
+  SpamEngine e;
+  e.set_kps(0.5);
+  EXPECT_EQ(e.kps.load(), 1.0);
+  e.set_kps(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(e.kps.load(), 1.0);
+  e.set_kps(250);
+  EXPECT_EQ(e.kps.load(), 250.0);
+  e.set_ramp(0);
+  EXPECT_EQ(e.ramp.load(), 1.0);
+  e.set_ramp(1.6);
+  EXPECT_EQ(e.ramp.load(), 1.6);
+  const int g = e.generation.load();
+  e.set_delivery(Delivery::FrameSync);
+  EXPECT_EQ(e.generation.load(), g + 1);
+}
+
+TEST(SpamEngine, SetCurvePreparesItAndCurveReturnsACopy) {
+  SpamEngine e;
+  EXPECT_FALSE(e.curve().enabled);
+  EXPECT_EQ(e.curve().span, 1500);
+  Curve c;
+  c.enabled = true;
+  c.points = curve_preset(CurvePreset::Smooth);
+  e.set_curve(c);
+  Curve got = e.curve();
+  EXPECT_TRUE(got.enabled);
+  EXPECT_EQ(got.tangents.size(), got.points.size());
+}
+
+TEST(SpamEngine, StopWhileIdleReturnsAtOnce) {
+  SpamEngine e;
+  auto t = std::chrono::steady_clock::now();
+  e.stop();
+  e.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t, 100ms);
+  EXPECT_FALSE(e.busy.load());
+}
+
+// After stop() returns the run is over: nothing more is sent.
+TEST(SpamEngine, StopEndsTheRunAndNothingFollows) {
+  SpamEngine e;
+  e.set_key(0x87);  // F24: harmless if it reaches some window
+  e.set_kps(500);
+  e.start();
+  std::this_thread::sleep_for(200ms);
+  e.stop();
+  EXPECT_FALSE(e.busy.load());
+  EXPECT_FALSE(e.running.load());
+  const uint64_t sent = e.sent.load();
+  EXPECT_GT(sent, 20u);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(e.sent.load(), sent);
+  EXPECT_EQ(e.progress.load(), -1.0f);
+}
+
+// A curve with a Stop end ends the run on its own; the engine can be started again.
+TEST(SpamEngine, CurveStopEndEndsTheRunByItself) {
+  SpamEngine e;
+  e.set_key(0x87);
+  e.set_kps(200);
+  Curve c;
+  c.enabled = true;
+  c.points = curve_from_string("0:1;1:1");
+  c.span = 100;
+  c.end = CurveEnd::Stop;
+  e.set_curve(c);
+  e.start();
+  for (int i = 0; i < 200 && e.running.load(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(e.running.load());
+  e.stop();
+  EXPECT_EQ(e.progress.load(), -1.0f);
+  EXPECT_NEAR(static_cast<double>(e.sent.load()), 20, 3);
+
+  e.start();
+  for (int i = 0; i < 200 && e.running.load(); ++i) std::this_thread::sleep_for(10ms);
+  e.stop();
+  EXPECT_NEAR(static_cast<double>(e.sent.load()), 40, 6);
+}
+
+// Start and stop from several threads at once neither deadlock nor leave a run going.
+TEST(SpamEngine, ConcurrentStartStop) {
+  SpamEngine e;
+  e.set_key(0x87);
+  e.set_kps(1000);
+  std::thread a([&] {
+    for (int i = 0; i < 200; ++i) e.start();
+  });
+  std::thread b([&] {
+    for (int i = 0; i < 200; ++i) e.set_kps(100 + i);
+  });
+  a.join();
+  b.join();
+  e.stop();
+  EXPECT_FALSE(e.busy.load());
+  const uint64_t sent = e.sent.load();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(e.sent.load(), sent);
+}
+
+}  // namespace
+}  // namespace ravek

@@ -1,0 +1,384 @@
+// The engine's schedule, driven turn by turn with a fake clock and a fake injector.
+#include "spam_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "fake_engine_host.h"
+
+namespace ravek {
+namespace {
+
+using testing::FakeHost;
+constexpr double F = FakeHost::kFreq;
+
+class SpamRunTest : public ::testing::Test {
+ protected:
+  SpamRunTest() {
+    auto h = std::make_unique<FakeHost>();
+    host = h.get();
+    state = std::make_unique<SpamState>(std::move(h));
+    state->running = true;
+  }
+
+  SpamRun& begin() {
+    run = std::make_unique<SpamRun>(*state, rng);
+    t0 = host->t;
+    return *run;
+  }
+
+  // Turns the run until the fake clock passes `seconds` after the start, or it ends.
+  void run_for(double seconds) {
+    const int64_t end = t0 + static_cast<int64_t>(seconds * F);
+    for (int guard = 0; host->t < end && state->running; ++guard) {
+      ASSERT_LT(guard, 10'000'000) << "schedule makes no progress";
+      run->turn();
+    }
+  }
+
+  uint64_t pairs_between(double from_s, double to_s) const {
+    uint64_t n = 0;
+    for (const auto& b : host->batches)
+      if (static_cast<double>(b.at) >= static_cast<double>(t0) + from_s * F && static_cast<double>(b.at) < static_cast<double>(t0) + to_s * F) n += b.pairs;
+    return n;
+  }
+
+  FakeHost* host;
+  std::unique_ptr<SpamState> state;
+  std::mt19937 rng{1};
+  std::unique_ptr<SpamRun> run;
+  int64_t t0 = 0;
+};
+
+// At 100 KPS each keystroke is due exactly F / 100 ticks after the one before.
+TEST_F(SpamRunTest, ClassicKeepsTheExactInterval) {
+  state->set_kps(100);
+  begin();
+  run_for(1.0);
+  ASSERT_GE(host->batches.size(), 99u);
+  for (size_t i = 1; i < host->batches.size(); ++i) {
+    EXPECT_EQ(host->batches[i].pairs, 1u);
+    EXPECT_DOUBLE_EQ(host->batches[i].due - host->batches[i - 1].due, F / 100);
+    EXPECT_EQ(host->batches[i].at, static_cast<int64_t>(std::ceil(host->batches[i].due)));
+  }
+  EXPECT_EQ(state->sent.load(), host->total_pairs);
+  EXPECT_EQ(state->stalls.load(), 0u);
+  // It slept between keystrokes instead of spinning the whole 10 ms.
+  EXPECT_GE(host->sleeps, 99);
+}
+
+// High rates are sent in batches of up to 32 keystrokes per wake-up, at the right total.
+TEST_F(SpamRunTest, HighRatesAreBatchedAndKeepTheRate) {
+  state->set_kps(5000);
+  begin();
+  run_for(1.0);
+  EXPECT_NEAR(static_cast<double>(host->total_pairs), 5000, 2);
+  for (const auto& b : host->batches) EXPECT_LE(b.pairs, kBatchPairs);
+}
+
+// A 200 ms gap is one stall and a restart from now, not a burst of the missed keystrokes.
+TEST_F(SpamRunTest, StallDropsMissedKeystrokes) {
+  state->set_kps(100);
+  begin();
+  run_for(0.1);
+  const size_t before = host->batches.size();
+  host->t += static_cast<int64_t>(0.2 * F);  // the thread was suspended
+  run->turn();
+  ASSERT_EQ(host->batches.size(), before + 1);
+  EXPECT_EQ(host->batches.back().pairs, 1u);
+  EXPECT_EQ(state->stalls.load(), 1u);
+  // The schedule goes on from the restart at the plain interval.
+  const int64_t restart = host->t;
+  run->turn();
+  run->turn();
+  EXPECT_EQ(host->batches.back().at, restart + static_cast<int64_t>(F / 100));
+}
+
+// A small delay (under 50 ms) is caught up, not counted as a stall.
+TEST_F(SpamRunTest, SmallDelayIsCaughtUp) {
+  state->set_kps(1000);
+  begin();
+  run_for(0.1);
+  host->t += static_cast<int64_t>(0.02 * F);
+  run->turn();
+  EXPECT_EQ(state->stalls.load(), 0u);
+  EXPECT_EQ(host->batches.back().pairs, 20u);  // everything due in the 20 ms, at once
+}
+
+double ramp_expected(double t, double q) {
+  const double s = t - 0.3;
+  if (s < 0) return q;
+  if (s >= 0.3) return 1;
+  return 1 + (q - 1) * (std::cos(std::numbers::pi * s / 0.3) + 1) / 2;
+}
+
+// With Q = 1.6: 1.6 x R for 0.3 s, a half cosine down to R over the next 0.3 s, then R.
+TEST_F(SpamRunTest, RampShape) {
+  state->set_kps(1000);
+  state->set_ramp(1.6);
+  begin();
+  run_for(1.0);
+  const auto& b = host->batches;
+  for (size_t i = 1; i < b.size(); ++i) {
+    const double t = (b[i - 1].due - static_cast<double>(t0)) / F;
+    EXPECT_NEAR(b[i].due - b[i - 1].due, F / (1000 * ramp_expected(t, 1.6)), 1e-6) << t;
+  }
+  EXPECT_NEAR(static_cast<double>(pairs_between(0, 0.3)), 480, 2);
+  EXPECT_NEAR(static_cast<double>(pairs_between(0.6, 1.0)), 400, 2);
+}
+
+// A stall during the boost ends it at once; the boost never comes back in that run.
+TEST_F(SpamRunTest, RampEndsEarlyOnStall) {
+  state->set_kps(1000);
+  state->set_ramp(2);
+  begin();
+  run_for(0.1);
+  host->t += static_cast<int64_t>(0.06 * F);
+  run->turn();
+  ASSERT_EQ(state->stalls.load(), 1u);
+  const size_t mark = host->batches.size();
+  run_for(0.25);
+  for (size_t i = mark + 1; i < host->batches.size(); ++i)
+    EXPECT_DOUBLE_EQ(host->batches[i].due - host->batches[i - 1].due, F / 1000);
+}
+
+// set_ramp(0) stores 1 and ends a running boost at the next reload.
+TEST_F(SpamRunTest, RampSwitchedOffMidRun) {
+  state->set_kps(1000);
+  state->set_ramp(2);
+  begin();
+  run_for(0.05);
+  state->set_ramp(0);
+  EXPECT_EQ(state->ramp.load(), 1.0);
+  run_for(0.1);
+  const auto& b = host->batches;
+  EXPECT_DOUBLE_EQ(b.back().due - b[b.size() - 2].due, F / 1000);
+  state->set_ramp(2);  // a new peak does not restart the boost in this run
+  run_for(0.2);
+  EXPECT_DOUBLE_EQ(b.back().due - b[b.size() - 2].due, F / 1000);
+}
+
+// Settings changed during a run reach the schedule at the next wake-up.
+TEST_F(SpamRunTest, SettingsReloadMidRun) {
+  state->set_kps(100);
+  state->set_key(0x45);
+  begin();
+  run_for(0.2);
+  EXPECT_EQ(host->key, 0x45);
+  state->set_kps(1000);
+  state->set_key(0x46);
+  run_for(0.4);
+  EXPECT_EQ(host->key, 0x46);
+  EXPECT_NEAR(static_cast<double>(pairs_between(0.25, 0.35)), 100, 2);
+}
+
+Curve time_curve(const char* text, double span_ms, CurveEnd end) {
+  Curve c;
+  c.enabled = true;
+  c.points = curve_from_string(text);
+  c.span = span_ms;
+  c.end = end;
+  return c;
+}
+
+// While value x R is below 1 KPS no keystroke is sent; sending resumes when it rises.
+TEST_F(SpamRunTest, CurveBelowOneKpsPausesAndResumes) {
+  state->set_kps(10);
+  state->set_curve(time_curve("0:0;0.5:0;0.6:1;1:1", 1000, CurveEnd::Hold));
+  begin();
+  run_for(1.5);
+  EXPECT_EQ(pairs_between(0, 0.5), 0u);
+  EXPECT_GT(pairs_between(0.6, 1.5), 5u);
+}
+
+// A Stop end ends the run by itself; finish() clears the progress.
+TEST_F(SpamRunTest, CurveStopEndEndsTheRun) {
+  state->set_kps(1000);
+  state->set_curve(time_curve("0:1;1:1", 200, CurveEnd::Stop));
+  begin();
+  run_for(5.0);
+  EXPECT_FALSE(state->running.load());
+  EXPECT_LT(host->t - t0, static_cast<int64_t>(0.21 * F));
+  EXPECT_NEAR(static_cast<double>(host->total_pairs), 200, 2);
+  EXPECT_GT(state->progress.load(), 0.9f);
+  run->finish();
+  EXPECT_EQ(state->progress.load(), -1.0f);
+}
+
+// On the press axis the curve is sampled by press count; Repeat wraps the progress.
+TEST_F(SpamRunTest, PressAxisRepeat) {
+  Curve c = time_curve("0:1;1:1", 100, CurveEnd::Repeat);
+  c.axis = CurveAxis::Presses;
+  state->set_kps(1000);
+  state->set_curve(c);
+  begin();
+  run_for(0.25);
+  EXPECT_TRUE(state->running.load());
+  const double x = std::fmod(static_cast<double>(host->total_pairs) / 100, 1.0);
+  EXPECT_NEAR(state->progress.load(), x, 1e-6);
+}
+
+// Spread stretches each interval by a random factor within 1 +- s, and on average keeps it.
+TEST_F(SpamRunTest, SpreadStaysWithinItsBand) {
+  Curve c = time_curve("0:1;1:1", 1000, CurveEnd::Hold);
+  c.spread = 0.3;
+  state->set_kps(100);
+  state->set_curve(c);
+  begin();
+  run_for(3.0);
+  const auto& b = host->batches;
+  double lo = 1e9, hi = 0;
+  for (size_t i = 1; i < b.size(); ++i) {
+    const double r = (b[i].due - b[i - 1].due) / (F / 100);
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+  }
+  EXPECT_GE(lo, 0.7 - 1e-9);
+  EXPECT_LT(hi, 1.3 + 1e-9);
+  EXPECT_LT(lo, 0.8);
+  EXPECT_GT(hi, 1.2);
+  EXPECT_NEAR(static_cast<double>(b.size()), 300, 20);
+}
+
+// Frame Sync at 60 Hz and 100 KPS owes 5/3 keystrokes a frame: bursts of 1, 2, 2 repeat.
+TEST_F(SpamRunTest, FrameSyncCarriesTheFraction) {
+  state->set_kps(100);
+  state->set_delivery(Delivery::FrameSync);
+  begin();
+  run_for(0.5);
+  const auto& b = host->batches;
+  ASSERT_GE(b.size(), 12u);
+  for (size_t i = 0; i + 2 < 12; i += 3) {
+    EXPECT_EQ(b[i].pairs, 1u) << i;
+    EXPECT_EQ(b[i + 1].pairs, 2u) << i;
+    EXPECT_EQ(b[i + 2].pairs, 2u) << i;
+  }
+  EXPECT_EQ(state->stalls.load(), 0u);
+}
+
+// Bursts land 1 ms before each vertical blank the display reports.
+TEST_F(SpamRunTest, FrameSyncFollowsTheDisplay) {
+  host->frame_period = static_cast<int64_t>(F / 125);
+  host->frame_vblank = host->t + 12345;
+  state->set_kps(1250);
+  state->set_delivery(Delivery::FrameSync);
+  begin();
+  run_for(0.5);
+  const double period = static_cast<double>(host->frame_period);
+  for (const auto& b : host->batches) {
+    const double phase = std::fmod(b.due + F / 1000 - static_cast<double>(host->frame_vblank), period);
+    EXPECT_NEAR(std::min(phase, period - phase), 0, 1e-3);
+    EXPECT_EQ(b.pairs, 10u);
+  }
+}
+
+// A missed frame is a stall: no catch-up burst.
+TEST_F(SpamRunTest, FrameSyncMissedFrameIsAStall) {
+  state->set_kps(600);
+  state->set_delivery(Delivery::FrameSync);
+  begin();
+  run_for(0.1);
+  const uint64_t sent = host->total_pairs;
+  host->t += static_cast<int64_t>(0.1 * F);
+  run->turn();
+  EXPECT_EQ(state->stalls.load(), 1u);
+  EXPECT_EQ(host->total_pairs, sent);
+  run_for(0.3);
+  for (const auto& b : host->batches) EXPECT_LE(b.pairs, 10u);
+}
+
+// Huge rates are capped at 4096 keystrokes a frame, split into calls of 32, and the
+// overflow is dropped rather than piled up for later frames.
+TEST_F(SpamRunTest, FrameSyncCapsTheBurst) {
+  state->set_kps(1e6);
+  state->set_delivery(Delivery::FrameSync);
+  begin();
+  run_for(0.1);
+  for (const auto& b : host->batches) EXPECT_LE(b.pairs, kBatchPairs);
+  const double frames = std::ceil(0.1 * 60);
+  EXPECT_LE(static_cast<double>(host->total_pairs), frames * 4096 + 4096);
+}
+
+// Adaptive Flow: with everything accepted the scale stays at 1.
+TEST_F(SpamRunTest, AdaptiveFlowStaysAtOneWhenAllIsAccepted) {
+  state->accepted_count = [this] { return host->accepted; };
+  state->set_kps(1000);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  run_for(1.0);
+  EXPECT_EQ(state->scale.load(), 1.0f);
+  EXPECT_NEAR(static_cast<double>(host->total_pairs), 1000, 2);
+}
+
+// When Windows drops a fifth of our keystrokes the scale falls, and the rate with it.
+TEST_F(SpamRunTest, AdaptiveFlowTrimsTheRateWhenInputIsLost) {
+  host->accept_share = 0.8;
+  state->accepted_count = [this] { return host->accepted; };
+  state->set_kps(1000);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  run_for(0.25);
+  // Two adaptations (at 0.1 s and 0.2 s), each about x 0.8 x 0.97.
+  EXPECT_NEAR(state->scale.load(), std::pow(0.8 * 0.97, 2), 0.02);
+  run_for(2.0);
+  const float low = state->scale.load();
+  EXPECT_LT(low, 0.15f);
+  EXPECT_GE(low, 0.02f);  // never below the floor
+  host->accept_share = 1.0;
+  run_for(3.0);
+  EXPECT_NEAR(state->scale.load(), std::min(1.0, low * std::pow(1.02, 10)), 0.02);  // +2% a step
+}
+
+// A stall makes Adaptive Flow drop to 90% of what was achieved.
+TEST_F(SpamRunTest, AdaptiveFlowReactsToStalls) {
+  state->accepted_count = [this] { return host->accepted; };
+  state->set_kps(1000);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  run_for(0.05);
+  host->t += static_cast<int64_t>(0.06 * F);
+  run_for(0.15);
+  EXPECT_EQ(state->stalls.load(), 1u);
+  EXPECT_LE(state->scale.load(), 0.85f);
+}
+
+// Switching the mode resets the scale and the schedule.
+TEST_F(SpamRunTest, ModeSwitchResetsTheScale) {
+  host->accept_share = 0.5;
+  state->accepted_count = [this] { return host->accepted; };
+  state->set_kps(1000);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  run_for(0.35);
+  ASSERT_LT(state->scale.load(), 1.0f);
+  state->set_delivery(Delivery::Classic);
+  run_for(0.5);
+  EXPECT_EQ(state->scale.load(), 1.0f);
+  EXPECT_NEAR(static_cast<double>(pairs_between(0.4, 0.5)), 100, 2);
+}
+
+// The pin is applied only with isolation on and below 800 KPS, and undone at the end.
+TEST_F(SpamRunTest, PinFollowsIsolationAndRate) {
+  state->isolation = true;
+  state->chosen_cpu = (int64_t{3} << 24) | 2;
+  state->set_kps(500);
+  begin();
+  run_for(0.05);
+  ASSERT_EQ(host->pins.size(), 1u);
+  EXPECT_TRUE(state->pinned.load());
+  state->set_kps(800);
+  run_for(0.1);
+  EXPECT_EQ(host->pins.back(), -1);
+  EXPECT_FALSE(state->pinned.load());
+  state->set_kps(100);
+  run_for(0.2);
+  EXPECT_TRUE(state->pinned.load());
+  run->finish();
+  EXPECT_EQ(host->pins.back(), -1);
+  EXPECT_FALSE(state->pinned.load());
+}
+
+}  // namespace
+}  // namespace ravek
