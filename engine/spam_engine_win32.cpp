@@ -7,6 +7,7 @@
 #include <mmsystem.h>
 
 #include "keystroke_win32.h"
+#include "proc_win32.h"
 #include "spam_engine.h"
 
 namespace ravek {
@@ -46,8 +47,7 @@ int64_t qpf() {
 
 // Keyboard and timer throttling of background processes would stretch our intervals.
 void opt_out_of_power_throttling() {
-  auto fn = reinterpret_cast<SetProcessInformationFn>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetProcessInformation"));
+  auto fn = find_proc<SetProcessInformationFn>(L"kernel32.dll", "SetProcessInformation");
   if (!fn) return;
   PowerThrottlingState s{1, kThrottleExecutionSpeed | kThrottleIgnoreTimerResolution, 0};
   fn(GetCurrentProcess(), kProcessPowerThrottling, &s, sizeof s);
@@ -67,7 +67,7 @@ class Win32Host final : public EngineHost {
     }
     if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
       dwm_ = dwm;
-      dwm_timing_ = reinterpret_cast<DwmTimingFn>(GetProcAddress(dwm, "DwmGetCompositionTimingInfo"));
+      dwm_timing_ = find_proc<DwmTimingFn>(dwm, "DwmGetCompositionTimingInfo");
     }
   }
 

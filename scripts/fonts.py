@@ -28,7 +28,7 @@ import os
 import re
 import sys
 
-from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables import ttProgram
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 
@@ -198,16 +198,19 @@ def cmd_merge(args):
 
 def cmd_check(args):
     bad = []
-    for spec in args.specs:
-        path, _, weight = spec.rpartition("=")
+    for arg in args.files:
+        path, _, weight = arg.rpartition("=")
         if not path or not weight.isdigit():
-            fail(f"bad argument {spec!r}: expected FILE=WEIGHT")
+            fail(f"bad argument {arg!r}: expected FILE=WEIGHT")
         try:
             font = TTFont(path)
             cmap = font.getBestCmap() or {}
-            font["glyf"]  # loads every outline, so a damaged glyph fails here, not at run time
+            if "glyf" in font:  # expand every outline, so a damaged glyph fails here, not at run time
+                glyf = font["glyf"]
+                for name in font.getGlyphOrder():
+                    glyf[name]
         except Exception as e:
-            bad.append(f"{path}: does not load: {e}")
+            bad.append(f"{path}: does not load: {type(e).__name__}: {e}")
             continue
         problems = []
         if "fvar" in font:
@@ -283,7 +286,7 @@ def main():
     s.add_argument("extra", nargs="+")
     s.set_defaults(run=cmd_merge)
     s = sub.add_parser("check")
-    s.add_argument("specs", nargs="+", metavar="FILE=WEIGHT")
+    s.add_argument("files", nargs="+", metavar="FILE=WEIGHT")
     s.set_defaults(run=cmd_check)
     s = sub.add_parser("license")
     s.add_argument("--out", required=True)
