@@ -13,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+#include "gate.h"
+
 namespace ravek {
 
 // One raw keyboard record, as far as the monitor cares.
@@ -75,6 +77,7 @@ class InputMonitor {
   void report(uint16_t key, bool down);
 
   std::atomic<int> status_{0};  // 0 pending, 1 ready, -1 failed
+  Gate status_gate_;
 };
 
 }  // namespace ravek

@@ -47,7 +47,7 @@ bool InputMonitor::start(Callback cb) {
   callback = std::move(cb);
   status_ = 0;
   thread = std::thread([this] { loop(); });
-  status_.wait(0);
+  status_gate_.wait([this] { return status_.load() != 0; });
   if (status_ == 1) return true;
   thread.join();
   return false;
@@ -74,8 +74,7 @@ void InputMonitor::loop() {
   HWND hwnd = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
   const bool ok = hwnd && register_devices(hwnd, RIDEV_INPUTSINK);
   if (!ok && hwnd) DestroyWindow(hwnd);
-  status_ = ok ? 1 : -1;
-  status_.notify_all();
+  status_gate_.update([this, ok] { status_ = ok ? 1 : -1; });
   if (!ok) return;
 
   alignas(8) static thread_local unsigned char buf[kBufferBytes];
@@ -101,8 +100,11 @@ void InputMonitor::loop() {
     }
 
     // WM_INPUT (0xFF) is left in the queue for GetRawInputBuffer.
-    while (PeekMessageW(&msg, nullptr, 0, WM_INPUT_DEVICE_CHANGE, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_KEYDOWN, UINT_MAX, PM_REMOVE)) {
+    // NOTE: only posted and sent messages are taken. Under Wine a peek over the key and
+    // mouse message range also takes the hardware messages, and their raw input is lost.
+    constexpr UINT kPosted = PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+    while (PeekMessageW(&msg, nullptr, 0, WM_INPUT_DEVICE_CHANGE, kPosted) ||
+           PeekMessageW(&msg, nullptr, WM_KEYDOWN, UINT_MAX, kPosted)) {
       if (msg.message == WM_QUIT) {
         register_devices(nullptr, RIDEV_REMOVE);
         DestroyWindow(hwnd);

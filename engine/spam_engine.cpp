@@ -75,7 +75,7 @@ void SpamEngine::stop() {
   host().signal();
   // busy is raised before the engine checks `running`, and both are sequentially
   // consistent, so once it reads false here no keystroke of the run can follow.
-  busy.wait(true);
+  idle_.wait([this] { return !busy.load(); });
 }
 
 void SpamEngine::set_isolation(bool on) {
@@ -92,6 +92,9 @@ void SpamEngine::set_isolation(bool on) {
 void SpamEngine::loop() {
   EngineHost& h = host();
   h.on_thread_start();
+  // NOTE: the first key-code lookup of a process can take hundreds of milliseconds (the
+  // system loads the keyboard layout); paying it now keeps the first run on time.
+  h.load_key(key.load());
   std::mt19937 rng(static_cast<uint32_t>(h.now()));
   while (!quit) {
     if (!running) {
@@ -102,8 +105,7 @@ void SpamEngine::loop() {
     SpamRun run(*this, rng);
     while (running && !quit) run.turn();
     run.finish();
-    busy = false;
-    busy.notify_all();
+    idle_.update([this] { busy = false; });
   }
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "curve.h"
+#include "gate.h"
 
 namespace ravek {
 
@@ -120,6 +121,7 @@ class SpamEngine : public SpamState {
  private:
   void loop();
 
+  Gate idle_;  // stop() waits here for `busy` to fall
   std::thread thread_;
 };
 
