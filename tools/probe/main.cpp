@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "foreground.h"
 #include "input_monitor.h"
 #include "keys.h"
 #include "probe_options.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  hold_foreground();
   InputMonitor monitor;
   const bool counting = monitor.start(nullptr);
   if (!counting) std::fprintf(stderr, "ravek-probe: raw input is not available; counting sent keys only\n");

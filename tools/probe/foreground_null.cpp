@@ -1,0 +1,7 @@
+#include "foreground.h"
+
+namespace ravek {
+
+void hold_foreground() {}
+
+}  // namespace ravek
