@@ -1,0 +1,278 @@
+// ravek-bench: the spam engine against this machine's ceiling and against the common
+// approach of auto-clickers, all in one run, counted as sent and as seen by raw input.
+//
+//   ravek-bench [--seconds S]      S per row (default 2; the test suite uses 0.3)
+//
+// Rows: ceiling (SendInput of 32 pairs in a tight loop), the engine in each delivery mode
+// at 100, 1000, 4000 KPS and 90% of the ceiling, the engine asked for twice the ceiling
+// (its top rate), and the common approach (one keystroke per turn, Sleep after
+// timeBeginPeriod(1)) at the same rates.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "bench_report.h"
+#include "foreground.h"
+#include "input_monitor.h"
+#include "keys.h"
+#include "keystroke_win32.h"
+#include "spam_engine.h"
+
+// [allocations] Every heap allocation of the process is counted, so a row can show that
+// the engine allocates nothing per keystroke.
+namespace {
+std::atomic<uint64_t> g_allocs{0};
+}  // namespace
+
+// NOTE: GCC cannot see that these two replace the global pair together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  ++g_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace ravek::bench {
+namespace {
+
+constexpr uint16_t kKey = 0x87;  // F24: nothing reacts to it
+
+int64_t qpc() {
+  LARGE_INTEGER v;
+  QueryPerformanceCounter(&v);
+  return v.QuadPart;
+}
+
+double qpf() {
+  LARGE_INTEGER v;
+  QueryPerformanceFrequency(&v);
+  return static_cast<double>(v.QuadPart);
+}
+
+double thread_cpu_ms(HANDLE thread) {
+  FILETIME created, exited, kernel, user;
+  if (!thread || !GetThreadTimes(thread, &created, &exited, &kernel, &user)) return 0;
+  auto ticks = [](FILETIME f) { return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+// [tracing host] The platform host, plus the time of every injection call against the
+// schedule time of its first keystroke, into a buffer sized before the run.
+class TracingHost final : public EngineHost {
+ public:
+  TracingHost() : inner_(make_platform_host()) { late_ticks_.reserve(4'000'000); }
+
+  void on_thread_start() override {
+    inner_->on_thread_start();
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread_,
+                    THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0);
+  }
+  int64_t freq() const override { return inner_->freq(); }
+  int64_t now() override { return inner_->now(); }
+  void signal() override { inner_->signal(); }
+  void wait_signal() override { inner_->wait_signal(); }
+  void sleep_ticks(int64_t t) override { inner_->sleep_ticks(t); }
+  void spin_until(int64_t due) override { inner_->spin_until(due); }
+  void load_key(uint16_t key) override { inner_->load_key(key); }
+  uint32_t send(uint32_t pairs, double due) override {
+    const int64_t now = inner_->now();
+    if (recording_) {
+      if (late_ticks_.size() < late_ticks_.capacity()) late_ticks_.push_back(static_cast<double>(now) - due);
+      if (first_call_ == 0) first_call_ = now;
+      last_call_ = now;
+    }
+    const uint32_t inserted = inner_->send(pairs, due);
+    if (recording_) last_call_keystrokes_ = inserted / 2;
+    return inserted;
+  }
+  bool frame_timing(int64_t& p, int64_t& v) override { return inner_->frame_timing(p, v); }
+
+  // Only while the bench thread waits for the engine; read after stop().
+  void begin() {
+    late_ticks_.clear();
+    first_call_ = last_call_ = 0;
+    last_call_keystrokes_ = 0;
+    recording_ = true;
+  }
+  // Keystrokes per second between the first and the last call of the run.
+  double call_rate(uint64_t sent) const {
+    const double f = static_cast<double>(inner_->freq());
+    return rate_between(sent, last_call_keystrokes_, static_cast<double>(first_call_) / f,
+                        static_cast<double>(last_call_) / f);
+  }
+  std::vector<double> end_us() {
+    recording_ = false;
+    std::vector<double> us(late_ticks_.size());
+    const double f = static_cast<double>(inner_->freq());
+    for (size_t i = 0; i < us.size(); ++i) us[i] = late_ticks_[i] * 1e6 / f;
+    return us;
+  }
+  HANDLE thread() const { return thread_; }
+
+ private:
+  std::unique_ptr<EngineHost> inner_;
+  std::vector<double> late_ticks_;
+  std::atomic<bool> recording_{false};
+  int64_t first_call_ = 0, last_call_ = 0;
+  uint64_t last_call_keystrokes_ = 0;
+  HANDLE thread_ = nullptr;
+};
+
+// Raw input trails the injection a little; wait until it caught up, or a second passed.
+void settle(const InputMonitor& monitor, uint64_t seen0, uint64_t sent) {
+  for (int i = 0; i < 100 && monitor.own_seen.load() - seen0 < sent; ++i) Sleep(10);
+}
+
+// [ceiling] The most keystrokes a second this machine accepts: 32 pairs a call, no timing.
+Row measure_ceiling(InputMonitor& monitor, double seconds) {
+  INPUT batch[2 * kBatchPairs];
+  for (uint32_t i = 0; i < kBatchPairs; ++i) make_keystroke(kKey, batch[2 * i], batch[2 * i + 1]);
+  Row row = make_row("ceiling", "-", 0);
+  const uint64_t seen0 = monitor.own_seen.load();
+  std::thread worker([&] {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    const double f = qpf();
+    const double cpu0 = thread_cpu_ms(GetCurrentThread());
+    const int64_t t0 = qpc(), end = t0 + static_cast<int64_t>(seconds * f);
+    while (qpc() < end) row.sent += SendInput(2 * kBatchPairs, batch, sizeof(INPUT)) / 2;
+    row.seconds = static_cast<double>(qpc() - t0) / f;
+    row.cpu_ms_per_s = (thread_cpu_ms(GetCurrentThread()) - cpu0) / row.seconds;
+  });
+  worker.join();
+  settle(monitor, seen0, row.sent);
+  row.seen = monitor.own_seen.load() - seen0;
+  return row;
+}
+
+// [common approach] What typical auto-clickers do: one keystroke per loop turn, then
+// Sleep for the interval in whole milliseconds (at least 1) after timeBeginPeriod(1).
+Row measure_common(InputMonitor& monitor, double kps, double seconds) {
+  INPUT pair[2];
+  make_keystroke(kKey, pair[0], pair[1]);
+  Row row = make_row("common", "-", kps);
+  std::vector<double> late;
+  late.reserve(static_cast<size_t>(kps * seconds * 1.2) + 16);
+  const uint64_t seen0 = monitor.own_seen.load();
+  std::thread worker([&] {
+    timeBeginPeriod(1);
+    const DWORD delay_ms = std::max<DWORD>(1, static_cast<DWORD>(1000 / kps));
+    const double f = qpf();
+    const double cpu0 = thread_cpu_ms(GetCurrentThread());
+    const int64_t t0 = qpc(), end = t0 + static_cast<int64_t>(seconds * f);
+    int64_t last = t0;
+    for (uint64_t k = 0;; ++k) {
+      const int64_t now = qpc();
+      if (now >= end) break;
+      late.push_back((static_cast<double>(now - t0) - static_cast<double>(k) * f / kps) * 1e6 / f);
+      row.sent += SendInput(2, pair, sizeof(INPUT)) / 2;
+      last = now;
+      Sleep(delay_ms);
+    }
+    row.measured_kps = rate_between(row.sent, 1, 0, static_cast<double>(last - t0) / f);
+    row.seconds = static_cast<double>(qpc() - t0) / f;
+    row.cpu_ms_per_s = (thread_cpu_ms(GetCurrentThread()) - cpu0) / row.seconds;
+    timeEndPeriod(1);
+  });
+  worker.join();
+  row.late_us = percentiles(late);
+  settle(monitor, seen0, row.sent);
+  row.seen = monitor.own_seen.load() - seen0;
+  return row;
+}
+
+const char* mode_name(Delivery d) {
+  switch (d) {
+    case Delivery::AdaptiveFlow: return "AdaptiveFlow";
+    case Delivery::FrameSync: return "FrameSync";
+    default: return "Classic";
+  }
+}
+
+// [engine] One run of the real engine thread.
+Row measure_engine(SpamEngine& engine, TracingHost& host, InputMonitor& monitor, Delivery mode,
+                   double kps, double seconds, const char* kind = "engine") {
+  engine.set_delivery(mode);
+  engine.set_kps(kps);
+  Row row = make_row(kind, mode_name(mode), kps);
+  const uint64_t sent0 = engine.sent.load(), seen0 = monitor.own_seen.load();
+  const uint64_t stalls0 = engine.stalls.load();
+  const double cpu0 = thread_cpu_ms(host.thread());
+  host.begin();
+  const uint64_t allocs0 = g_allocs.load();
+  const auto t0 = std::chrono::steady_clock::now();
+  engine.start();
+  Sleep(static_cast<DWORD>(seconds * 1000));
+  engine.stop();
+  row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  row.allocs = g_allocs.load() - allocs0;
+  std::vector<double> late = host.end_us();
+  row.late_us = percentiles(late);
+  row.sent = engine.sent.load() - sent0;
+  row.measured_kps = host.call_rate(row.sent);
+  row.stalls = engine.stalls.load() - stalls0;
+  row.cpu_ms_per_s = (thread_cpu_ms(host.thread()) - cpu0) / row.seconds;
+  settle(monitor, seen0, row.sent);
+  row.seen = monitor.own_seen.load() - seen0;
+  return row;
+}
+
+int run(double seconds) {
+  hold_foreground();
+  InputMonitor monitor;
+  if (!monitor.start(nullptr)) {
+    std::fprintf(stderr, "ravek-bench: raw input registration failed\n");
+    return 1;
+  }
+  auto host_ptr = std::make_unique<TracingHost>();
+  TracingHost& host = *host_ptr;
+  SpamEngine engine(std::move(host_ptr));
+  engine.accepted_count = [&] { return monitor.own_seen.load(); };
+  engine.set_key(kKey);
+
+  std::vector<Row> rows;
+  rows.push_back(measure_ceiling(monitor, seconds));
+  const double ceiling = rows.back().achieved_kps();
+  std::vector<double> rates = {100, 1000, 4000, std::floor(0.9 * ceiling)};
+  for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
+    for (double kps : rates) rows.push_back(measure_engine(engine, host, monitor, mode, kps, seconds));
+  rows.push_back(measure_engine(engine, host, monitor, Delivery::Classic, 2 * ceiling, seconds, "engine-max"));
+  for (double kps : rates) rows.push_back(measure_common(monitor, kps, seconds));
+
+  print_report(stdout, rows);
+  std::printf("\n");
+  for (const Row& r : rows) std::printf("%s\n", to_json(r).c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace ravek::bench
+
+int main(int argc, char** argv) {
+  double seconds = 2;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: ravek-bench [--seconds S]\n");
+      return 2;
+    }
+  }
+  if (!(seconds >= 0.05 && seconds <= 60)) {
+    std::fprintf(stderr, "ravek-bench: --seconds must lie within 0.05..60\n");
+    return 2;
+  }
+  return ravek::bench::run(seconds);
+}
