@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""The loopback test service: serves signed configuration documents in the scenarios the
+client must tell apart, on 127.0.0.1 only, for the life of one test command.
+
+  service.py keygen DIR
+      Writes a TEST-ONLY key pair (DIR/test_only_service.seed, mode 0600, and
+      DIR/test_only_service.pub, both hex) unless it is there already. Test builds compile
+      the public key in; nothing shipped ever carries it.
+  service.py run --key DIR [--limit SECONDS] -- COMMAND...
+      Serves the scenarios below, runs COMMAND with RAVEK_TEST_SERVICE=http://127.0.0.1:PORT
+      and RAVEK_TEST_CLOSED (an address where nothing listens), and exits with its code.
+      COMMAND is killed after SECONDS (default 100), and the service ends with it.
+
+The first segment of the request path picks the scenario, so a client whose base address is
+http://127.0.0.1:PORT/good fetches /good/v1/config?v=...; see SCENARIOS.
+"""
+import http.server
+import json
+import os
+import socket
+import socketserver
+import subprocess
+import sys
+import threading
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ed25519  # noqa: E402
+
+SEED_FILE = "test_only_service.seed"
+PUB_FILE = "test_only_service.pub"
+LIMIT = 1048576
+
+# The payload of a good document: every member, a \u escape and an escaped carriage return.
+GOOD_PAYLOAD = (
+    r'{"v":1,"latest":"0.3.0","url":"https://example.invalid/ravek-setup.exe",'
+    r'"notice":"Caf\u00e9\r open","macro_off":1,"macro_reason":"maintenance",'
+    r'"macro_off_at":1700000000.9,"update_required":0,'
+    r'"sha256":"' + "ab" * 32 + '"}')
+V2_PAYLOAD = GOOD_PAYLOAD.replace('"v":1', '"v":2')
+
+
+def b64url(data):
+    import base64
+    return base64.urlsafe_b64encode(data).rstrip(b"=").decode()
+
+
+def document(seed, payload):
+    data = payload.encode()
+    return b64url(data) + "." + b64url(ed25519.sign(seed, data))
+
+
+def tampered(seed, payload):
+    doc = document(seed, payload)
+    # Flip one character of the payload part; the signature no longer covers it.
+    return ("B" if doc[0] != "B" else "C") + doc[1:]
+
+
+def answer(config, pad_to=0):
+    body = '{"config":"%s"' % config
+    if pad_to:
+        body += ',"pad":"' + "x" * (pad_to - len(body) - len('"}') - len(',"pad":"')) + '"'
+    return (body + "}").encode()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    server_version = "ravek-test"
+
+    def log_message(self, *args):  # quiet: the test's own output is what matters
+        pass
+
+    def do_GET(self):
+        scenario = self.path.lstrip("/").split("/", 1)[0].split("?", 1)[0]
+        action = SCENARIOS.get(scenario)
+        if action is None:
+            return self.reply(404, b'{"error":"no_scenario"}')
+        action(self)
+
+    def reply(self, status, body):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def echo(self):
+        seen = {"config": self.command + " " + self.path,
+                "agent": self.headers.get("User-Agent", ""),
+                "type": self.headers.get("Content-Type", "")}
+        self.reply(200, json.dumps(seen).encode())
+
+    def silent(self):
+        # Accepts and reads the request, then never answers until the service ends.
+        self.server.closing.wait(60)
+
+
+SCENARIOS = {
+    "good": lambda h: h.reply(200, answer(document(h.server.seed, GOOD_PAYLOAD))),
+    "tampered": lambda h: h.reply(200, answer(tampered(h.server.seed, GOOD_PAYLOAD))),
+    "v2": lambda h: h.reply(200, answer(document(h.server.seed, V2_PAYLOAD))),
+    "noconfig": lambda h: h.reply(200, b'{"status":"fine"}'),
+    "refused": lambda h: h.reply(403, b'{"error":"version_blocked"}'),
+    "refused-bare": lambda h: h.reply(404, b'{"message":"not here"}'),
+    "error500": lambda h: h.reply(500, b'{"error":"internal"}'),
+    # A whole, valid document followed by padding: exactly at the limit, and one byte over.
+    "exact": lambda h: h.reply(200, answer(document(h.server.seed, GOOD_PAYLOAD), LIMIT)),
+    "huge": lambda h: h.reply(200, answer(document(h.server.seed, GOOD_PAYLOAD), LIMIT + 1)),
+    "echo": Handler.echo,
+    "silent": Handler.silent,
+}
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def keygen(directory):
+    os.makedirs(directory, exist_ok=True)
+    seed_path, pub_path = os.path.join(directory, SEED_FILE), os.path.join(directory, PUB_FILE)
+    if os.path.exists(seed_path) and os.path.exists(pub_path):
+        return 0
+    seed = os.urandom(32)
+    fd = os.open(seed_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w") as f:
+        f.write(seed.hex() + "\n")
+    with open(pub_path, "w") as f:
+        f.write(ed25519.public_key(seed).hex() + "\n")
+    return 0
+
+
+def closed_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run(key_dir, limit, command):
+    with open(os.path.join(key_dir, SEED_FILE)) as f:
+        seed = bytes.fromhex(f.read().strip())
+    server = Server(("127.0.0.1", 0), Handler)
+    server.seed = seed
+    server.closing = threading.Event()
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    env = dict(os.environ,
+               RAVEK_TEST_SERVICE="http://127.0.0.1:%d" % server.server_address[1],
+               RAVEK_TEST_CLOSED="http://127.0.0.1:%d" % closed_port())
+    child = subprocess.Popen(command, env=env)
+    try:
+        code = child.wait(timeout=limit)
+    except subprocess.TimeoutExpired:
+        print("service.py: the test ran over %d s and was stopped" % limit, file=sys.stderr)
+        child.kill()
+        child.wait()
+        code = 124
+    server.closing.set()
+    server.shutdown()
+    server.server_close()
+    return code
+
+
+def main(argv):
+    if len(argv) == 2 and argv[0] == "keygen":
+        return keygen(argv[1])
+    if len(argv) >= 4 and argv[0] == "run" and argv[1] == "--key" and "--" in argv:
+        split = argv.index("--")
+        options, command = argv[2:split], argv[split + 1:]
+        limit = 100
+        if len(options) == 3 and options[1] == "--limit":
+            limit = int(options[2])
+        elif len(options) != 1:
+            options = []
+        if options and command:
+            return run(options[0], limit, command)
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
