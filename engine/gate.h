@@ -19,13 +19,12 @@ class Gate {
     cv_.wait(lock, done);
   }
 
-  // Applies change() under the lock, then wakes every waiter.
+  // Applies change() and wakes every waiter, all under the lock: a waiter that returns
+  // may destroy the gate at once, so nothing here may touch it after the unlock.
   template <class Change>
   void update(Change change) {
-    {
-      std::lock_guard lock(mutex_);
-      change();
-    }
+    std::lock_guard lock(mutex_);
+    change();
     cv_.notify_all();
   }
 

@@ -65,10 +65,7 @@ class Win32Host final : public EngineHost {
       coarse_timer_ = true;
       timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
     }
-    if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
-      dwm_ = dwm;
-      dwm_timing_ = find_proc<DwmTimingFn>(dwm, "DwmGetCompositionTimingInfo");
-    }
+    dwm_timing_ = find_proc<DwmTimingFn>(LoadLibraryW(L"dwmapi.dll"), "DwmGetCompositionTimingInfo");
   }
 
   ~Win32Host() override {
@@ -76,7 +73,8 @@ class Win32Host final : public EngineHost {
     if (timer_) CloseHandle(timer_);
     if (wake_) CloseHandle(wake_);
     if (coarse_timer_) timeEndPeriod(1);
-    if (dwm_) FreeLibrary(dwm_);
+    // dwmapi stays loaded: the window host uses it too, and unloading a system library
+    // while the process runs gains nothing.
   }
 
   void on_thread_start() override {
@@ -126,7 +124,6 @@ class Win32Host final : public EngineHost {
   HANDLE timer_ = nullptr;
   HANDLE thread_handle_ = nullptr;
   bool coarse_timer_ = false;
-  HMODULE dwm_ = nullptr;
   DwmTimingFn dwm_timing_ = nullptr;
   INPUT batch_[2 * kBatchPairs]{};
 };

@@ -82,7 +82,7 @@ FocusWindow::~FocusWindow() {
 }
 
 bool FocusWindow::focus() {
-  return xdo(std::string("search --sync --name ") + kTitle + " windowfocus --sync");
+  return xdo(std::string("search --sync --onlyvisible --name ") + kTitle + " windowfocus --sync");
 }
 
 }  // namespace ravek::testing

@@ -1,0 +1,171 @@
+// The application's single state record. Everything ravek-core knows at run time - the
+// settings, the hotkeys, the workers and their shared flags - lives in one App, created
+// first by main and reached from every thread through rvapp::g.
+//
+// Threads: fields that a worker (input monitor, game guard, ball worker, sound threads)
+// reads while the UI thread writes them are atomics; compound data sits behind a named
+// mutex: event_mutex (events), lock_mutex (mouse lock), ball_mutex (ball presets, the
+// selection and rng); the engine guards its own curve. Everything else belongs to the UI
+// thread.
+//
+// Members are constructed in declaration order and destroyed in reverse, so the spam
+// engine, first, is destroyed last. Threads held here must be joined before App goes.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ball_preset.h"
+#include "curve.h"
+#include "input_monitor.h"
+#include "settings.h"
+#include "spam_engine.h"
+
+namespace rvapp {
+
+// The ball worker's settings, read at the start of each shot. The worker itself (its
+// thread and the flicks, which need Windows input) comes later as ravek::BallCurve with
+// these same fields.
+struct BallTiming {
+  std::atomic<int> delay_ms{25};      // wait from the end of the turn to the hit
+  std::atomic<bool> hit{true};        // press the hit key while turned
+  std::atomic<uint16_t> hit_key{1};   // left mouse button
+  std::atomic<int> vmax{400};         // largest upward flick, mouse counts
+};
+
+// The mouse lock's clip rectangle, screen pixels.
+struct LockRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// What handle_events keeps from one frame to the next (per App, so that every App,
+// a test's too, starts afresh).
+struct EventMemory {
+  bool was_calibrating = false;
+  bool lab_primed = false;  // a first Input Lab sample was taken
+  double lab_time = 0;      // UI time of the last sample
+  double lab_sent = 0;      // counters at the last sample
+  double lab_seen = 0;
+};
+
+inline constexpr int kLabSamples = 100;
+
+struct App {
+  // Binds the settings to settings.ini in the per-user folder.
+  App();
+  // Binds the settings to another file, and, for tests, lets the engine run on a host
+  // that injects nothing (null: the platform's own).
+  explicit App(std::filesystem::path settings_path, std::unique_ptr<ravek::EngineHost> host = nullptr);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // [Engine and input]
+  ravek::SpamEngine engine;
+  ravek::InputMonitor monitor;
+  BallTiming ball;
+  std::atomic<uint16_t> ball_key{0x43};  // C
+  std::atomic<bool> ball_on{false};
+  std::mutex ball_mutex;
+  int ball_preset = kBallDefaultPreset;  // selected preset; user presets from kBallBuiltins
+  std::vector<BallPreset> ball_presets;  // the user's own
+  uint64_t ball_turn = 0;                // presets taken in turn
+  std::mt19937 rng{std::random_device{}()};
+
+  // [Persistent settings and services]
+  ui::Settings settings;
+  bool discord_rpc = true;  // the presence client itself joins later
+  std::atomic<bool> macro_off{false};  // the service switched the macro off
+  std::string macro_reason;
+  int64_t macro_off_at = 0;            // seconds since 1970, 0 = not given
+  bool macro_off_popup = false;
+
+  // [Hotkeys and game guard]
+  std::atomic<uint16_t> start_key{0x45};  // E
+  std::atomic<bool> toggle_mode{false};   // false: hold, true: toggle
+  std::atomic<bool> keys_blocked{false};
+  std::atomic<uint16_t> hide_key{0xA1};   // right Shift
+  std::atomic<uint16_t> lock_key{0x4C};   // L
+  std::atomic<bool> only_roblox{true};
+  std::atomic<bool> roblox_front{false};
+  std::atomic<bool> roblox_running{false};
+  std::atomic<bool> ui_started{false};    // the run was started from our own window
+  std::atomic<bool> mouse_locked{false};
+  std::atomic<bool> quit{false};
+  std::mutex lock_mutex;
+  LockRect lock_rect;
+  std::thread guard_thread;
+  std::thread typing_thread;
+  std::atomic<bool> lock_on{true};
+
+  // [Sounds] The settings; the player and the values shared with the sound threads join
+  // with the sounds.
+  bool sounds = true;        // in the window
+  bool macro_sounds = true;  // while the macro runs
+  bool key_sounds = false;   // the physical keyboard
+  int macro_sound_mode = 0;  // 0 Typing, 1 Real speed
+  int sound_pack = 0;        // 0..9
+  float sound_vol = 0.5f;    // 0..1
+
+  // [Events and calibration] The calibration log (of the engine's CalStep) joins with the
+  // calibration.
+  std::mutex event_mutex;
+  std::vector<std::pair<uint16_t, bool>> events;  // (key, down), monitor -> UI thread
+  std::thread cal_thread;
+  std::atomic<bool> calibrating{false};
+  std::atomic<int> cal_result{0};  // limit found by the last calibration, 0 = none yet
+  EventMemory event_memory;
+
+  // [Speed]
+  std::atomic<uint16_t> spam_key{0x46};  // F
+  bool overdrive = false;
+  bool isolation = false;
+  int max_kps = 0;  // calibrated stable maximum; 0 = not calibrated
+  float kps = 100;
+  ravek::Curve curve;                         // disabled, no points, span 1500
+  std::array<float, 2> curve_len{1500, 300};  // span per axis: ms, presses
+  int curve_preset = 0;                       // -1 = custom points
+  ravek::Delivery delivery = ravek::Delivery::Classic;
+  bool smart_ramp = false;
+
+  // [Modes and screens]
+  bool shot_mode = false;  // "--shot" or "--motion": never touch the user's files
+  bool scripted = false;   // a motion script runs
+  double sim_sent = 0, sim_seen = 0;
+  int page = 0;
+  int rebinding = 0;       // pending RebindTarget, 0 = none
+  bool topmost = false;
+  bool stream_proof = false;
+  std::string notice;
+  double notice_until = 0;  // UI time
+  std::array<float, kLabSamples> lab_sent{}, lab_seen{};  // KPS per 0.1 s
+  int lab_index = 0;
+  uint64_t lab_base_sent = 0, lab_base_seen = 0;
+
+  // [Overlay] The bar and music card that show while the window is hidden.
+  bool overlay = true;
+  bool overlay_hide = false;  // hidden from screen capture
+  int overlay_items = 485;    // bit set of items
+  float overlay_round = 1;    // 0..1
+  float overlay_alpha = 1;    // 0.2..1
+  int overlay_anim = 1;       // 0 Morph, 1 Island
+  int overlay_pace = 1;       // 0..2
+
+  // Later, with their modules: the ball worker (ravek::BallCurve, replacing BallTiming),
+  // the Discord presence client, the click-sound player and the values shared with the
+  // sound threads, the calibration log, the now-playing reader, the profiles with their
+  // file dialogs.
+};
+
+// The one App, set by main (and by each test) right after constructing it.
+extern App* g;
+
+}  // namespace rvapp

@@ -1,0 +1,254 @@
+// Hotkeys, the event queue, rebinding and the engine's apply functions.
+#include "hotkeys.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "app.h"
+#include "app_settings.h"
+#include "keys.h"
+#include "tunables.h"
+
+namespace rvapp {
+
+Hooks g_hooks;
+
+namespace {
+
+constexpr double kNoticeSeconds = 2.5;
+constexpr double kLabPeriod = 0.1;  // seconds of UI time between Input Lab samples
+
+// The hotkey a rebind target sets; null for a value that names none.
+std::atomic<uint16_t>* hotkey_of(App& a, int target) {
+  switch (target) {
+    case kRebindStart: return &a.start_key;
+    case kRebindSpam: return &a.spam_key;
+    case kRebindHide: return &a.hide_key;
+    case kRebindLock: return &a.lock_key;
+    case kRebindBall: return &a.ball_key;
+    case kRebindBallHit: return &a.ball.hit_key;
+    default: return nullptr;
+  }
+}
+
+bool takes_mouse_buttons(int target) { return target == kRebindSpam || target == kRebindBallHit; }
+
+// A hotkey may not share its key with another hotkey; the ball's hit key is exempt both
+// ways (it is pressed by the ball worker, not watched).
+bool conflicts(App& a, int target, uint16_t key) {
+  if (target == kRebindBallHit) return false;
+  for (int other : {kRebindStart, kRebindSpam, kRebindHide, kRebindLock, kRebindBall})
+    if (other != target && hotkey_of(a, other)->load() == key) return true;
+  return false;
+}
+
+// The press that ends a pending rebinding: bind it, or refuse it with a notice; Escape
+// cancels without one.
+void finish_rebind(App& a, uint16_t key) {
+  const int t = a.rebinding;
+  if (key == kKeyEscape) {
+    // Cancelled: nothing is bound and nothing is said.
+  } else if ((key == 1 || key == 2) && !takes_mouse_buttons(t)) {
+    flash(ui::tr("LMB/RMB can only be the spam key.", "ЛКМ/ПКМ можно назначить только клавишей спама."));
+  } else if (conflicts(a, t, key)) {
+    flash(ui::tr("This key is already used by another function.", "Эта клавиша уже занята другой функцией."));
+  } else if (std::atomic<uint16_t>* hotkey = hotkey_of(a, t)) {
+    *hotkey = key;
+    if (t == kRebindSpam) a.engine.set_key(key);
+  }
+  a.rebinding = kRebindNone;
+  a.keys_blocked = a.calibrating.load();
+  save_settings();
+}
+
+// A calibration that ended since the last frame: take its result and give the engine
+// back its settings.
+void finish_calibration(App& a) {
+  const bool now = a.calibrating;
+  if (a.event_memory.was_calibrating && !now) {
+    if (a.cal_thread.joinable()) a.cal_thread.join();
+    a.max_kps = a.cal_result;
+    a.keys_blocked = a.rebinding != kRebindNone;
+    apply_kps();
+    apply_curve();
+    apply_delivery();
+    apply_isolation();
+    save_settings();
+    a.lab_base_sent = a.engine.sent;
+    a.lab_base_seen = a.monitor.own_seen;
+  }
+  a.event_memory.was_calibrating = now;
+}
+
+// Sent and accepted rates over the last 0.1 s into the Input Lab rings. A motion script
+// feeds its simulated counters instead of the real ones.
+void sample_lab(App& a) {
+  EventMemory& m = a.event_memory;
+  const double t = ui_time();
+  if (m.lab_primed && t - m.lab_time < kLabPeriod) return;
+  const double s = a.scripted ? a.sim_sent : static_cast<double>(a.engine.sent.load());
+  const double seen = a.scripted ? a.sim_seen : static_cast<double>(a.monitor.own_seen.load());
+  if (m.lab_primed && !a.calibrating) {
+    const double dt = t - m.lab_time;
+    a.lab_sent[a.lab_index] = static_cast<float>((s - m.lab_sent) / dt);
+    a.lab_seen[a.lab_index] = static_cast<float>((seen - m.lab_seen) / dt);
+    a.lab_index = (a.lab_index + 1) % kLabSamples;
+  }
+  m.lab_primed = true;
+  m.lab_time = t;
+  m.lab_sent = s;
+  m.lab_seen = seen;
+}
+
+// Start a run from the game, unless the service or the game guard forbids it.
+void start_from_hotkey(App& a) {
+  if (!allowed()) return;
+  a.ui_started = false;
+  a.engine.start();
+}
+
+}  // namespace
+
+double ui_time() {
+  if (g_hooks.ui_time) return g_hooks.ui_time();
+  static const auto t0 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void on_input(uint16_t key, bool down) {
+  if (g_hooks.key_sound) g_hooks.key_sound(key, down);
+  {
+    std::lock_guard lock(g->event_mutex);
+    g->events.emplace_back(key, down);
+  }
+  on_hotkey(key, down);
+}
+
+void on_hotkey(uint16_t key, bool down) {
+  App& a = *g;
+  // A locked mouse is released at once by Escape, F2 or the lock key, even while hotkeys
+  // are blocked: the user must never be stuck with a pinned cursor.
+  if (down && a.mouse_locked && (key == kKeyEscape || key == kKeyF2 || key == a.lock_key)) {
+    {
+      std::lock_guard lock(a.lock_mutex);
+      if (a.mouse_locked) {
+        if (g_hooks.release_mouse) g_hooks.release_mouse();
+        a.mouse_locked = false;
+      }
+    }
+    if (key == a.lock_key) return;
+  }
+  if (a.keys_blocked) return;
+  if (down) {
+    if (key == a.hide_key) {
+      if (g_hooks.toggle_hidden) g_hooks.toggle_hidden();
+      return;
+    }
+    if (key == a.lock_key && a.lock_on) {
+      if (g_hooks.lock_mouse) g_hooks.lock_mouse(!a.mouse_locked);
+      return;
+    }
+    if (key == a.ball_key && a.ball_on && allowed() && g_hooks.ball_fire) g_hooks.ball_fire();
+  }
+  if (key != a.start_key) return;
+  if (!a.toggle_mode) {
+    if (down)
+      start_from_hotkey(a);
+    else
+      a.engine.stop();
+  } else if (down) {
+    if (a.engine.running)
+      a.engine.stop();
+    else
+      start_from_hotkey(a);
+  }
+}
+
+void handle_events() {
+  App& a = *g;
+  std::vector<std::pair<uint16_t, bool>> batch;
+  {
+    std::lock_guard lock(a.event_mutex);
+    batch.swap(a.events);
+  }
+  for (auto [key, down] : batch) {
+    if (!down) continue;
+    if (a.rebinding == kRebindNone && !ravek::is_mouse(key) && g_hooks.focused && g_hooks.focused() &&
+        g_hooks.react_key)
+      g_hooks.react_key(key);
+    if (a.rebinding != kRebindNone) finish_rebind(a, key);
+  }
+  finish_calibration(a);
+  sample_lab(a);
+  if (g_hooks.limit_watch) g_hooks.limit_watch();
+}
+
+void rebind(int target) {
+  App& a = *g;
+  a.rebinding = target == a.rebinding ? kRebindNone : target;
+  a.keys_blocked = a.rebinding != kRebindNone || a.calibrating;
+}
+
+void flash(std::string text) {
+  g->notice = std::move(text);
+  g->notice_until = ui_time() + kNoticeSeconds;
+}
+
+void apply_kps() {
+  App& a = *g;
+  a.kps = std::max(a.kps, 10.0f);
+  a.kps = std::min(a.kps, static_cast<float>(limit()));
+  if (a.calibrating) return;
+  a.engine.set_kps(a.kps);
+  const float peak = ramp_peak();
+  a.engine.set_ramp(peak > 0 ? peak / a.kps : 1.0);
+}
+
+void apply_curve() {
+  App& a = *g;
+  a.curve.span = a.curve_len[static_cast<size_t>(a.curve.axis)];
+  a.curve.prepare();
+  if (!a.calibrating) a.engine.set_curve(a.curve);
+}
+
+void apply_delivery() {
+  if (!g->calibrating) g->engine.set_delivery(g->delivery);
+}
+
+void apply_isolation() {
+  if (!g->calibrating) g->engine.set_isolation(g->isolation);
+}
+
+float ramp_peak() {
+  const App& a = *g;
+  if (!a.smart_ramp) return 0;
+  // 1.6x the speed, but never past 90% of what the PC was measured to take.
+  const float peak = std::min(1.6f * a.kps, 0.9f * static_cast<float>(a.max_kps));
+  return peak > a.kps ? peak : 0;
+}
+
+int limit() {
+  const long long m = g->max_kps > 0 ? g->max_kps : 150;
+  // max_kps comes from a file a user can edit: twice it must not overflow.
+  return static_cast<int>(std::min<long long>(g->overdrive ? 2 * m : m, INT_MAX));
+}
+
+float lab_avg(const std::array<float, 100>& ring, int n) {
+  n = std::clamp(n, 1, kLabSamples);
+  float sum = 0;
+  for (int k = 1; k <= n; ++k)
+    sum += ring[static_cast<size_t>((g->lab_index - k + kLabSamples) % kLabSamples)];
+  return sum / static_cast<float>(n);
+}
+
+bool allowed() {
+  const App& a = *g;
+  if (a.macro_off) return false;
+  return a.roblox_front || !a.only_roblox;
+}
+
+}  // namespace rvapp

@@ -1,0 +1,73 @@
+// ravek-core: the macro application. Builds the state record, loads the settings, starts
+// the input monitor and the window, runs the frame loop, and shuts down in the reverse
+// order: threads first, then the settings are saved and the window library goes.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "app_settings.h"
+#include "command_line.h"
+#include "host.h"
+#include "hotkeys.h"
+#include "main_frame.h"
+
+namespace rvapp {
+namespace {
+
+constexpr wchar_t kCaption[] = L"ravek";
+
+int fail(const wchar_t* message) {
+  MessageBoxW(nullptr, message, kCaption, MB_OK | MB_ICONERROR);
+  return 1;
+}
+
+void bind_hooks() {
+  g_hooks.toggle_hidden = [] { ui::toggle_hidden(); };
+  g_hooks.focused = [] { return ui::focused(); };
+}
+
+int run(int argc, char** argv) {
+  App app;
+  g = &app;
+  const CommandLine cl = parse_command_line(std::vector<std::string>(argv, argv + argc));
+  apply_modes(cl, app);
+
+  load_settings();
+  apply_lang_option(cl);
+  apply_overrides(cl, app);
+
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  app.engine.set_key(app.spam_key.load());
+  app.engine.accepted_count = [&app] { return app.monitor.own_seen.load(); };
+  apply_kps();
+  apply_curve();
+  apply_delivery();
+  apply_isolation();
+  bind_hooks();
+
+  if (!app.monitor.start(on_input)) return fail(L"Raw input registration failed.");
+
+  const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
+  if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
+
+  ui::run(main_frame);
+
+  app.quit = true;
+  if (app.guard_thread.joinable()) app.guard_thread.join();
+  if (app.typing_thread.joinable()) app.typing_thread.join();
+  app.engine.stop();
+  if (app.cal_thread.joinable()) app.cal_thread.join();
+  if (const int found = app.cal_result.load()) app.max_kps = found;
+  save_settings();
+  ui::shutdown();
+  // Leaving run() destroys App: the input monitor stops, then the engine.
+  g_hooks = Hooks{};
+  return 0;
+}
+
+}  // namespace
+}  // namespace rvapp
+
+int main(int argc, char** argv) { return rvapp::run(argc, argv); }

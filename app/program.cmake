@@ -1,0 +1,10 @@
+# ravek-core, the Windows program, on top of the portable core.
+include(${CMAKE_CURRENT_SOURCE_DIR}/res/resources.cmake)
+if(WIN32)
+  add_executable(ravek-core WIN32 main_win32.cpp main_frame.cpp)
+  target_link_libraries(ravek-core PRIVATE ravek_app_core ravek_ui_host)
+  ravek_warnings(ravek-core)
+  if(COMMAND ravek_add_app_resources)
+    ravek_add_app_resources(ravek-core)
+  endif()
+endif()

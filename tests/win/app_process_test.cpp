@@ -1,0 +1,228 @@
+// ravek-core as a user meets it, under Wine: it starts, its start hotkey pressed on the real
+// keyboard (xdotool) runs the spam engine, it closes cleanly and keeps its settings, and
+// it renders its window to a PNG in shot mode. A separate writer shows that a save killed
+// half-way never leaves a damaged settings file.
+#include <windows.h>
+#include <shlobj.h>
+#include <wincodec.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "input_monitor.h"
+#include "keys.h"
+#include "settings.h"
+#include "xdo_win32.h"
+
+namespace ravek {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+fs::path exe_dir() {
+  wchar_t buf[MAX_PATH];
+  GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  return fs::path(buf).parent_path();
+}
+
+// The programs sit in the build tree beside the test, as CMake put them.
+fs::path program(const char* name) {
+  return exe_dir() / ".." / name;
+}
+
+class Process {
+ public:
+  explicit Process(const std::wstring& command_line) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring cmd = command_line;
+    ok_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != FALSE;
+  }
+  ~Process() {
+    if (!ok_) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  bool ok() const { return ok_; }
+  // Exit code, or -1 when it did not end in time.
+  int wait(DWORD ms) {
+    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  void kill() { TerminateProcess(pi_.hProcess, 99); }
+  DWORD pid() const { return pi_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool ok_ = false;
+};
+
+HWND find_main_window(DWORD pid, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 50) {
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"ravek_window", nullptr))) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+fs::path settings_file() { return ui::Settings::dir() / "settings.ini"; }
+
+std::wstring quoted(const fs::path& p) { return L"\"" + p.wstring() + L"\""; }
+
+TEST(AppProcess, HotkeyRunsTheEngineAndCloseKeepsTheSettings) {
+  if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  // The macro acts only while Roblox is in front unless told otherwise; there is no Roblox
+  // here.
+  fs::remove(settings_file());
+  {
+    ui::Settings s;
+    s.set("only_roblox", "0");
+    ASSERT_TRUE(s.save());
+  }
+  InputMonitor monitor;
+  ASSERT_TRUE(monitor.start(nullptr));
+
+  Process app(quoted(program("app/ravek-core.exe")));
+  ASSERT_TRUE(app.ok());
+  HWND w = find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(w) << "no window";
+  ASSERT_TRUE(testing::xdo("search --sync --onlyvisible --name ^ravek$ windowfocus --sync"));
+
+  // Hold the start key (E by default): F is pressed at 100 KPS until it is released.
+  const uint64_t before = monitor.own_seen.load();
+  ASSERT_TRUE(testing::xdo("keydown e"));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(testing::xdo("keyup e"));
+  std::this_thread::sleep_for(300ms);
+  const uint64_t during = monitor.own_seen.load() - before;
+  EXPECT_GT(during, 30u);
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(monitor.own_seen.load() - before, during) << "the engine kept running after the release";
+
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.wait(15000), 0);
+  ui::Settings saved;
+  EXPECT_TRUE(saved.has("kps"));
+  EXPECT_EQ(saved.str("start", ""), "69");
+  EXPECT_EQ(saved.str("only_roblox", ""), "0");
+}
+
+// Clicks the window's close button (32 x 30 at the top right, 12 from the edge) through
+// SendInput, carrying `tag` in the records.
+void click_close_button(HWND w, ULONG_PTR tag) {
+  RECT rc;
+  GetClientRect(w, &rc);
+  POINT pt{rc.right - 28, 23};
+  ClientToScreen(w, &pt);
+  const double sx = 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1), sy = 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  INPUT in[3] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = static_cast<LONG>(pt.x * sx);
+    i.mi.dy = static_cast<LONG>(pt.y * sy);
+    i.mi.dwExtraInfo = tag;
+  }
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in[0], sizeof(INPUT));
+  Sleep(200);  // a frame or more to hover
+  SendInput(1, &in[1], sizeof(INPUT));
+  Sleep(200);
+  SendInput(1, &in[2], sizeof(INPUT));
+}
+
+// The interface ignores input carrying our own tag: a tagged click on the close button
+// does nothing, the same click untagged closes the program.
+TEST(AppProcess, TaggedInputNeverReachesTheInterface) {
+  if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  Process app(quoted(program("app/ravek-core.exe")));
+  ASSERT_TRUE(app.ok());
+  HWND w = find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(w) << "no window";
+  ASSERT_TRUE(testing::xdo("search --sync --onlyvisible --name ^ravek$ windowfocus --sync"));
+  click_close_button(w, tag_spam);
+  EXPECT_EQ(app.wait(1500), -1) << "a tagged click closed the window";
+  click_close_button(w, 0);
+  EXPECT_EQ(app.wait(15000), 0) << "the untagged click did not close the window";
+}
+
+// PNG size and whether the picture holds more than one colour, through WIC.
+bool png_facts(const fs::path& path, UINT& w, UINT& h, bool& varied) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IWICImagingFactory* wic = nullptr;
+  IWICBitmapDecoder* dec = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* conv = nullptr;
+  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) &&
+            SUCCEEDED(wic->CreateDecoderFromFilename(path.wstring().c_str(), nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnDemand, &dec)) &&
+            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&w, &h)) &&
+            SUCCEEDED(wic->CreateFormatConverter(&conv)) &&
+            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                       WICBitmapPaletteTypeCustom));
+  if (ok) {
+    std::vector<uint32_t> px(size_t{w} * h);
+    ok = SUCCEEDED(conv->CopyPixels(nullptr, w * 4, static_cast<UINT>(px.size() * 4), reinterpret_cast<BYTE*>(px.data())));
+    varied = false;
+    for (uint32_t p : px) varied = varied || p != px[0];
+  }
+  if (conv) conv->Release();
+  if (frame) frame->Release();
+  if (dec) dec->Release();
+  if (wic) wic->Release();
+  return ok;
+}
+
+TEST(AppProcess, ShotWritesAPictureOfTheWindow) {
+  const fs::path png = fs::temp_directory_path() / "ravek-shot-test.png";
+  fs::remove(png);
+  Process app(quoted(program("app/ravek-core.exe")) + L" --shot " + quoted(png) + L" --frames 6 --motion-scale 1");
+  ASSERT_TRUE(app.ok());
+  EXPECT_EQ(app.wait(60000), 0);
+  UINT w = 0, h = 0;
+  bool varied = false;
+  ASSERT_TRUE(png_facts(png, w, h, varied)) << png;
+  EXPECT_EQ(w, 1080u);
+  EXPECT_EQ(h, 700u);
+  EXPECT_TRUE(varied) << "the picture is blank";
+}
+
+// A writer killed at random moments never leaves a truncated or empty settings file.
+TEST(SettingsKill, KilledSaveLeavesAWholeFile) {
+  const fs::path file = fs::temp_directory_path() / "ravek-kill-test" / "settings.ini";
+  fs::create_directories(file.parent_path());
+  fs::remove(file);
+  std::mt19937 rng(7);
+  for (int i = 0; i < 8; ++i) {
+    Process writer(quoted(program("tests/win/settings_writer.exe")) + L" " + quoted(file));
+    ASSERT_TRUE(writer.ok());
+    Sleep(150 + rng() % 250);
+    writer.kill();
+    writer.wait(5000);
+    ui::Settings s{file};
+    if (!fs::exists(file)) continue;  // killed before the first save finished
+    EXPECT_EQ(s.values.size(), 201u) << "round " << i;
+    const std::string first = s.str("key0", "");
+    EXPECT_EQ(first.size(), 40u);
+    EXPECT_EQ(s.str("key199", ""), first) << "a mix of two saves";
+  }
+}
+
+}  // namespace
+}  // namespace ravek

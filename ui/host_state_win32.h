@@ -1,0 +1,54 @@
+// State of the window host, shared by its Windows files (window, graphics, capture). One
+// main window per process, so the state is one set of file-scope variables.
+#pragma once
+
+#include <windows.h>
+#include <d3d11.h>
+#include <dxgi1_2.h>
+
+#include <string>
+
+#include "host.h"
+#include "host_options.h"
+
+namespace ui::host {
+
+inline constexpr UINT kMsgToggleHidden = WM_APP + 1;
+inline constexpr UINT kMsgPreviewHide = WM_APP + 2;
+inline constexpr UINT kMsgSetHeight = WM_APP + 3;
+inline constexpr UINT kMsgTray = WM_APP + 4;
+inline constexpr UINT_PTR kPreviewTimer = 7;
+
+struct State {
+  WindowDesc desc;
+  std::wstring title;
+  HostOptions opt;
+  float scale = 1.0f;
+  HWND hwnd = nullptr;
+  UINT taskbar_created = 0;
+  bool tray = false;
+  bool minimized = false;
+  bool show = true;        // the window is meant to be visible (false while hidden to the tray)
+  bool previewing = false;
+
+  bool has_from = false;
+  float from_a[2] = {0, 0}, from_b[2] = {0, 0};
+
+  int frame = -1;          // motion frame index
+  int shot_counter = 0;
+};
+
+extern State g;
+
+// [graphics] gfx_win32.cpp
+bool create_graphics(HWND hwnd, UINT w, UINT h);
+void destroy_graphics();
+void resize_graphics(UINT w, UINT h);
+void begin_draw();       // binds and clears the back buffer
+void present();
+ID3D11Device* device();
+ID3D11DeviceContext* context();
+// Writes the swap chain's current back buffer to a PNG file (opaque).
+bool save_back_buffer_png(const std::string& path);
+
+}  // namespace ui::host
