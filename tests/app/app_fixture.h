@@ -19,50 +19,13 @@
 #include "app.h"
 #include "hotkeys.h"
 #include "look.h"
+#include "null_host.h"
 #include "settings.h"
 #include "tunables.h"
 
 namespace rvapp::testing {
 
 namespace fs = std::filesystem;
-
-// Real time and a real wake-up, no injection.
-class QuietHost final : public ravek::EngineHost {
- public:
-  int64_t freq() const override { return 1'000'000'000; }
-  int64_t now() override {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  void signal() override {
-    {
-      std::lock_guard lock(mutex_);
-      signalled_ = true;
-    }
-    cv_.notify_all();
-  }
-  void wait_signal() override {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return signalled_; });
-    signalled_ = false;
-  }
-  void sleep_ticks(int64_t ticks) override {
-    std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, std::chrono::nanoseconds(ticks), [this] { return signalled_; });
-    signalled_ = false;
-  }
-  void spin_until(int64_t due) override {
-    while (now() < due) std::this_thread::yield();
-  }
-  void load_key(uint16_t) override {}
-  uint32_t send(uint32_t pairs, double) override { return pairs * 2; }
-  bool frame_timing(int64_t&, int64_t&) override { return false; }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool signalled_ = false;
-};
 
 class AppTest : public ::testing::Test {
  protected:
@@ -95,7 +58,7 @@ class AppTest : public ::testing::Test {
   }
   void open_app() {
     app_.reset();
-    app_ = std::make_unique<App>(path_, std::make_unique<QuietHost>());
+    app_ = std::make_unique<App>(path_, ravek::make_null_host());
     g = app_.get();
   }
   // What is on disk now, as a fresh store reads it.
