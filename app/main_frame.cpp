@@ -10,6 +10,7 @@
 #include "hotkeys.h"
 #include "imgui.h"
 #include "keys.h"
+#include "draw.h"
 #include "theme.h"
 
 namespace rvapp {
@@ -36,8 +37,9 @@ void title_bar(float s) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 o = ImGui::GetWindowPos();
   const float w = ImGui::GetWindowWidth();
+  ui::logo(dl, ImVec2(o.x + 24 * s, o.y + 16 * s), 15 * s, ui::kFg, false);
   ImGui::PushFont(ui::fonts[2], 15.0f);
-  dl->AddText(ImVec2(o.x + 24 * s, o.y + 15 * s), ui::kFg, "ravek");
+  dl->AddText(ImVec2(o.x + 48 * s, o.y + 15 * s), ui::kFg, "ravek");
   ImGui::PopFont();
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1, 1, 1, 0.04f));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1, 1, 1, 0.09f));
