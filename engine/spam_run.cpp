@@ -238,7 +238,11 @@ void SpamRun::adapt_scale() {
   const double v = ds == 0 ? 1 : da / ds;
   double scale = scale_;
   if (k1 == adapt_stalls_) {
-    if (ds >= 10 && v < 0.97)
+    // A keystroke still on its way through raw input is not lost: at low rates one
+    // keystroke in flight alone would read as several percent lost and trim a rate that
+    // Windows takes whole.
+    const bool lost = ds - da > 1;
+    if (ds >= 10 && v < 0.97 && lost)
       scale *= std::max(v, 0.5) * 0.97;
     else if (v > 0.99)
       scale *= 1.02;

@@ -312,6 +312,18 @@ TEST_F(SpamRunTest, AdaptiveFlowStaysAtOneWhenAllIsAccepted) {
   EXPECT_NEAR(static_cast<double>(host->total_pairs), 1000, 2);
 }
 
+// At a low rate the keystroke still on its way through raw input is not taken for a loss.
+TEST_F(SpamRunTest, AdaptiveFlowIgnoresAKeystrokeInFlight) {
+  host->accept_lag = 1;
+  state->accepted_count = [this] { return host->seen(); };
+  state->set_kps(100);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  run_for(2.0);
+  EXPECT_EQ(state->scale.load(), 1.0f);
+  EXPECT_NEAR(static_cast<double>(host->total_pairs), 200, 2);
+}
+
 // When Windows drops a fifth of our keystrokes the scale falls, and the rate with it.
 TEST_F(SpamRunTest, AdaptiveFlowTrimsTheRateWhenInputIsLost) {
   host->accept_share = 0.8;

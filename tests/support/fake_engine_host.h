@@ -58,8 +58,11 @@ class FakeHost : public EngineHost {
   uint16_t key = 0;
   std::vector<SentBatch> batches;
   uint64_t total_pairs = 0;
-  // What raw input would see of our keystrokes.
+  // What raw input would see of our keystrokes: a share of them, and the last
+  // `accept_lag` not yet.
   double accept_share = 1.0;
+  uint64_t accept_lag = 0;
+  uint64_t seen() const { return accepted > accept_lag ? accepted - accept_lag : 0; }
   double carry_share = 0;
   uint64_t accepted = 0;
   int64_t frame_period = 0, frame_vblank = 0;
