@@ -235,14 +235,14 @@ void SpamRun::adapt_scale() {
   const uint64_t s1 = s_.sent.load(), a1 = accepted(), k1 = s_.stalls.load();
   const double ds = static_cast<double>(s1 - adapt_sent_);
   const double da = static_cast<double>(a1) - static_cast<double>(adapt_accepted_);
-  const double v = ds == 0 ? 1 : da / ds;
+  // Keystrokes still on their way through raw input are not lost: up to 2 ms' worth of
+  // them (at least one) count as accepted. Otherwise the lag alone reads as several percent
+  // lost at low rates and trims a rate that Windows takes whole.
+  const double in_flight = std::clamp(ds - da, 0.0, std::max(1.0, rate_ * 0.002));
+  const double v = ds == 0 ? 1 : (da + in_flight) / ds;
   double scale = scale_;
   if (k1 == adapt_stalls_) {
-    // A keystroke still on its way through raw input is not lost: at low rates one
-    // keystroke in flight alone would read as several percent lost and trim a rate that
-    // Windows takes whole.
-    const bool lost = ds - da > 1;
-    if (ds >= 10 && v < 0.97 && lost)
+    if (ds >= 10 && v < 0.97)
       scale *= std::max(v, 0.5) * 0.97;
     else if (v > 0.99)
       scale *= 1.02;

@@ -312,17 +312,25 @@ TEST_F(SpamRunTest, AdaptiveFlowStaysAtOneWhenAllIsAccepted) {
   EXPECT_NEAR(static_cast<double>(host->total_pairs), 1000, 2);
 }
 
-// At a low rate the keystroke still on its way through raw input is not taken for a loss.
-TEST_F(SpamRunTest, AdaptiveFlowIgnoresAKeystrokeInFlight) {
-  host->accept_lag = 1;
+// Keystrokes still on their way through raw input (up to 2 ms' worth, at least one) are not
+// taken for lost ones: everything arrives in the end, so the rate is not trimmed.
+class AdaptiveInFlight : public SpamRunTest, public ::testing::WithParamInterface<std::pair<double, uint64_t>> {};
+
+TEST_P(AdaptiveInFlight, KeepsTheRate) {
+  const auto [kps, lag] = GetParam();
+  host->accept_lag = lag;
   state->accepted_count = [this] { return host->seen(); };
-  state->set_kps(100);
+  state->set_kps(kps);
   state->set_delivery(Delivery::AdaptiveFlow);
   begin();
   run_for(2.0);
   EXPECT_EQ(state->scale.load(), 1.0f);
-  EXPECT_NEAR(static_cast<double>(host->total_pairs), 200, 2);
+  EXPECT_NEAR(static_cast<double>(host->total_pairs), 2 * kps, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lags, AdaptiveInFlight,
+                         ::testing::Values(std::make_pair(100.0, uint64_t{1}), std::make_pair(1000.0, uint64_t{2}),
+                                           std::make_pair(4000.0, uint64_t{8})));
 
 // When Windows drops a fifth of our keystrokes the scale falls, and the rate with it.
 TEST_F(SpamRunTest, AdaptiveFlowTrimsTheRateWhenInputIsLost) {
@@ -332,8 +340,9 @@ TEST_F(SpamRunTest, AdaptiveFlowTrimsTheRateWhenInputIsLost) {
   state->set_delivery(Delivery::AdaptiveFlow);
   begin();
   run_for(0.25);
-  // Two adaptations (at 0.1 s and 0.2 s), each about x 0.8 x 0.97.
-  EXPECT_NEAR(state->scale.load(), std::pow(0.8 * 0.97, 2), 0.02);
+  // Two adaptations (at 0.1 s and 0.2 s), each x 0.97 x the share seen, which is 0.8
+  // plus 2 ms' worth of keystrokes taken as still in flight (2 of ~100, then of ~79).
+  EXPECT_NEAR(state->scale.load(), (0.8 + 2.0 / 100) * 0.97 * (0.8 + 2.0 / 79) * 0.97, 0.02);
   run_for(2.0);
   const float low = state->scale.load();
   EXPECT_LT(low, 0.15f);
