@@ -101,7 +101,10 @@ TEST(AppProcess, HotkeyRunsTheEngineAndCloseKeepsTheSettings) {
   ASSERT_TRUE(app.ok());
   HWND w = find_main_window(app.pid(), 30000);
   ASSERT_TRUE(w) << "no window";
-  ASSERT_TRUE(testing::xdo("search --sync --onlyvisible --name ^ravek$ windowfocus --sync"));
+  // The keys are pressed in another program's window, as in a game: the hotkey works from
+  // any window.
+  testing::FocusWindow game;
+  ASSERT_TRUE(game.focus());
 
   // Hold the start key (E by default): F is pressed at 100 KPS until it is released.
   const uint64_t before = monitor.own_seen.load();
