@@ -1,0 +1,12 @@
+// ui::minimize and ui::close for tests without the window host (see host_stub.h).
+#include "host_stub.h"
+
+#include "host.h"
+
+namespace ui_test {
+int g_minimize_calls = 0;
+int g_close_calls = 0;
+}  // namespace ui_test
+
+void ui::minimize() { ++ui_test::g_minimize_calls; }
+void ui::close() { ++ui_test::g_close_calls; }
