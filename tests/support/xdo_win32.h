@@ -17,6 +17,19 @@ bool xdo_available();
 // Runs xdotool with the blank-separated arguments; true when it exited 0.
 bool xdo(const std::string& args, DWORD timeout_ms = 15000);
 
+// Releases `key` (an X key name) when it goes out of scope, so that a test stopped half-way
+// never leaves a key down in the X server.
+class KeyReleaser {
+ public:
+  explicit KeyReleaser(std::string key) : key_(std::move(key)) {}
+  ~KeyReleaser() { xdo("keyup " + key_); }
+  KeyReleaser(const KeyReleaser&) = delete;
+  KeyReleaser& operator=(const KeyReleaser&) = delete;
+
+ private:
+  std::string key_;
+};
+
 // A plain visible window on a thread that pumps its messages. Wine reads X events on the
 // thread that owns a window, so the pump is what lets xdotool's input in.
 class FocusWindow {

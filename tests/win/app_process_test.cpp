@@ -107,6 +107,9 @@ TEST(AppProcess, HotkeyRunsTheEngineAndCloseKeepsTheSettings) {
   ASSERT_TRUE(game.focus());
 
   // Hold the start key (E by default): F is pressed at 100 KPS until it is released.
+  // Released again whatever happens: a key left down in the X server is pressed anew in
+  // every window that gets the focus later, which would disturb the tests after this one.
+  const testing::KeyReleaser release_e("e");
   const uint64_t before = monitor.own_seen.load();
   ASSERT_TRUE(testing::xdo("keydown e"));
   std::this_thread::sleep_for(800ms);

@@ -102,6 +102,7 @@ TEST_F(DeviceInput, ModifiersAreReportedSideSpecific) {
 
 // A held key repeats in the system, but is reported once down and once up.
 TEST_F(DeviceInput, HeldKeyHasNoRepeatReports) {
+  const testing::KeyReleaser release_b("b");
   ASSERT_TRUE(testing::xdo("keydown b sleep 0.8 keyup b"));
   EXPECT_EQ(wait_reports(2), (std::vector<Report>{{0x42, true}, {0x42, false}}));
 }
