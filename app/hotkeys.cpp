@@ -109,6 +109,10 @@ void start_from_hotkey(App& a) {
   if (!allowed()) return;
   a.ui_started = false;
   a.engine.start();
+  // The service may switch the macro off on the UI thread between the check above and the
+  // start; its stop() could then come first and leave this run going. Both sides use
+  // sequentially consistent atomics, so looking again after starting closes that gap.
+  if (a.macro_off) a.engine.stop();
 }
 
 }  // namespace
@@ -133,13 +137,7 @@ void on_hotkey(uint16_t key, bool down) {
   // A locked mouse is released at once by Escape, F2 or the lock key, even while hotkeys
   // are blocked: the user must never be stuck with a pinned cursor.
   if (down && a.mouse_locked && (key == kKeyEscape || key == kKeyF2 || key == a.lock_key)) {
-    {
-      std::lock_guard lock(a.lock_mutex);
-      if (a.mouse_locked) {
-        if (g_hooks.release_mouse) g_hooks.release_mouse();
-        a.mouse_locked = false;
-      }
-    }
+    release_lock();
     if (key == a.lock_key) return;
   }
   if (a.keys_blocked) return;
@@ -243,6 +241,14 @@ float lab_avg(const std::array<float, 100>& ring, int n) {
   for (int k = 1; k <= n; ++k)
     sum += ring[static_cast<size_t>((g->lab_index - k + kLabSamples) % kLabSamples)];
   return sum / static_cast<float>(n);
+}
+
+void release_lock() {
+  App& a = *g;
+  std::lock_guard lock(a.lock_mutex);
+  if (!a.mouse_locked) return;
+  if (g_hooks.release_mouse) g_hooks.release_mouse();
+  a.mouse_locked = false;
 }
 
 bool allowed() {

@@ -80,5 +80,8 @@ int limit();
 float lab_avg(const std::array<float, 100>& ring, int n);
 // Whether the game guard and the service let the macro act now.
 bool allowed();
+// Releases a locked mouse at once: under lock_mutex, the OS half through
+// g_hooks.release_mouse, then mouse_locked = false. Nothing happens when it is not locked.
+void release_lock();
 
 }  // namespace rvapp

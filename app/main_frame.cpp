@@ -3,6 +3,8 @@
 #include "main_frame.h"
 
 #include <cstdio>
+#include <ctime>
+#include <string>
 
 #include "app.h"
 #include "app_settings.h"
@@ -51,11 +53,16 @@ void title_bar(float s) {
   ImGui::PopStyleColor(3);
 }
 
+const char* state_text(bool running) {
+  if (g->macro_off) return tr("MACRO OFF BY ADMIN", "МАКРОС ОТКЛЮЧЁН АДМИНИСТРАТОРОМ");
+  return running ? tr("RUNNING", "РАБОТАЕТ") : tr("IDLE", "ОЖИДАНИЕ");
+}
+
 void status(float s) {
   const bool running = g->engine.running.load();
   ImGui::SetCursorPos(ImVec2(48 * s, 120 * s));
   ImGui::PushFont(ui::fonts[3], 13.0f);
-  ImGui::TextColored(ImColor(ui::kMute), "%s", running ? tr("RUNNING", "РАБОТАЕТ") : tr("IDLE", "ОЖИДАНИЕ"));
+  ImGui::TextColored(ImColor(ui::kMute), "%s", state_text(running));
   ImGui::PopFont();
   ImGui::SetCursorPos(ImVec2(48 * s, 146 * s));
   ImGui::PushFont(ui::fonts[1], 64.0f);
@@ -84,6 +91,58 @@ void status(float s) {
   }
 }
 
+// "Since 14:05 · 03.11.2026  ·  ", or nothing when the service gave no time.
+std::string since_text() {
+  if (g->macro_off_at == 0) return {};
+  const std::time_t t = static_cast<std::time_t>(g->macro_off_at);
+  std::tm local{};
+  if (localtime_s(&local, &t) != 0) return {};
+  // NOTE: the separator is kept out of the strftime pattern, which is read as bytes of
+  //       the C runtime's locale, not as UTF-8.
+  char clock[16], date[16];
+  if (std::strftime(clock, sizeof clock, "%H:%M", &local) == 0 ||
+      std::strftime(date, sizeof date, "%d.%m.%Y", &local) == 0)
+    return {};
+  return std::string(tr("Since ", "С ")) + clock + " · " + date + "  ·  ";
+}
+
+// The service's switch-off notice: a modal layer below the title bar until dismissed
+// with the button, Escape or Enter. The header keeps the state while it lasts.
+void macro_off_notice(float s) {
+  if (!g->macro_off_popup || !g->macro_off) return;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float top = 46 * s;
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + top));
+  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, vp->Size.y - top));
+  ImGui::SetNextWindowFocus();
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 170));
+  ImGui::Begin("##macro_off", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleColor();
+  const float card_w = 470 * s;
+  const float x = (vp->Size.x - card_w) / 2;
+  ImGui::SetCursorPos(ImVec2(x, 140 * s));
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(x + card_w);
+  ImGui::TextColored(ImColor(ui::kMute), "%s", tr("NOTICE FROM RAVEK", "УВЕДОМЛЕНИЕ RAVEK"));
+  ImGui::PushFont(ui::fonts[2], 21.0f);
+  ImGui::TextUnformatted(tr("The macro is turned off", "Макрос временно отключён"));
+  ImGui::PopFont();
+  ImGui::TextColored(ImColor(ui::kMute), "%s", tr("REASON", "ПРИЧИНА"));
+  ImGui::TextWrapped("%s", g->macro_reason.empty() ? tr("No reason given.", "Причина не указана.")
+                                                    : g->macro_reason.c_str());
+  const std::string line = since_text() + tr("Spam and Lock mouse are off until it is turned back on.",
+                                             "Спам и Lock mouse не работают, пока его не включат.");
+  ImGui::TextColored(ImColor(ui::kMute), "%s", line.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::SetCursorPosX(x + card_w - 150 * s);
+  const bool dismiss = ImGui::Button(tr("Got it", "Понятно"), ImVec2(150 * s, 40 * s)) ||
+                       ImGui::IsKeyPressed(ImGuiKey_Escape) || ImGui::IsKeyPressed(ImGuiKey_Enter);
+  ImGui::EndGroup();
+  ImGui::End();
+  if (dismiss) g->macro_off_popup = false;
+}
+
 }  // namespace
 
 void main_frame() {
@@ -106,6 +165,7 @@ void main_frame() {
   title_bar(s);
   status(s);
   ImGui::End();
+  macro_off_notice(s);
 }
 
 }  // namespace rvapp

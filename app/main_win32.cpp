@@ -12,11 +12,16 @@
 #include "host.h"
 #include "hotkeys.h"
 #include "main_frame.h"
+#include "service_link.h"
+#include "service_update.h"
 
 namespace rvapp {
 namespace {
 
 constexpr wchar_t kCaption[] = L"ravek";
+
+// Shared with the detached service thread, which the process end takes down: static.
+ravek::ConfigPoll g_config_poll;
 
 int fail(const wchar_t* message) {
   MessageBoxW(nullptr, message, kCaption, MB_OK | MB_ICONERROR);
@@ -34,6 +39,9 @@ int run(int argc, char** argv) {
   const CommandLine cl = parse_command_line(std::vector<std::string>(argv, argv + argc));
   apply_modes(cl, app);
 
+  // A switch-off the service had in force stays in force, also without a network.
+  ui::Settings config_cache(config_cache_path());
+  apply_cached_config(config_cache);
   load_settings();
   apply_lang_option(cl);
   apply_overrides(cl, app);
@@ -52,9 +60,16 @@ int run(int argc, char** argv) {
   const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
   if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
 
-  ui::run(main_frame);
+  if (!app.shot_mode && !ui::shot_mode())
+    start_config_poll(g_config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
+
+  ui::run([&config_cache] {
+    take_config(g_config_poll, config_cache);
+    main_frame();
+  });
 
   app.quit = true;
+  g_config_poll.stop = true;
   if (app.guard_thread.joinable()) app.guard_thread.join();
   if (app.typing_thread.joinable()) app.typing_thread.join();
   app.engine.stop();

@@ -1,10 +1,19 @@
 # ravek-core, the Windows program, on top of the portable core.
 include(${CMAKE_CURRENT_SOURCE_DIR}/res/resources.cmake)
-if(WIN32)
-  add_executable(ravek-core WIN32 main_win32.cpp main_frame.cpp)
-  target_link_libraries(ravek-core PRIVATE ravek_app_core ravek_ui_host)
-  ravek_warnings(ravek-core)
+
+# ravek_core_program(<target> <service library>): the program over one build of the service
+# client. The shipped ravek-core carries ravek_service; process tests build their own copy
+# over a test-key client (tests/app/CMakeLists.txt).
+function(ravek_core_program name service)
+  set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  add_executable(${name} WIN32 ${here}/main_win32.cpp ${here}/main_frame.cpp)
+  target_link_libraries(${name} PRIVATE ravek_app_core ravek_ui_host ${service})
+  ravek_warnings(${name})
   if(COMMAND ravek_add_app_resources)
-    ravek_add_app_resources(ravek-core)
+    ravek_add_app_resources(${name})
   endif()
+endfunction()
+
+if(WIN32)
+  ravek_core_program(ravek-core ravek_service)
 endif()

@@ -6,13 +6,18 @@ client must tell apart, on 127.0.0.1 only, for the life of one test command.
       Writes a TEST-ONLY key pair (DIR/test_only_service.seed, mode 0600, and
       DIR/test_only_service.pub, both hex) unless it is there already. Test builds compile
       the public key in; nothing shipped ever carries it.
-  service.py run --key DIR [--limit SECONDS] -- COMMAND...
+  service.py run --key DIR [--limit SECONDS] [--port PORT] -- COMMAND...
       Serves the scenarios below, runs COMMAND with RAVEK_TEST_SERVICE=http://127.0.0.1:PORT
       and RAVEK_TEST_CLOSED (an address where nothing listens), and exits with its code.
-      COMMAND is killed after SECONDS (default 100), and the service ends with it.
+      COMMAND is killed after SECONDS (default 100), and the service ends with it. PORT is
+      chosen freely unless given (a program built with the address needs a fixed one).
 
 The first segment of the request path picks the scenario, so a client whose base address is
 http://127.0.0.1:PORT/good fetches /good/v1/config?v=...; see SCENARIOS.
+
+The scenario "app" is steered by the test while a program polls it: GET /control/off-held
+makes it answer with the good document (a switch-off) but hold every answer back until
+GET /control/release; GET /control/down makes it answer 500 at once.
 """
 import http.server
 import json
@@ -89,6 +94,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "type": self.headers.get("Content-Type", "")}
         self.reply(200, json.dumps(seen).encode())
 
+    def app(self):
+        server = self.server
+        server.released.wait(60)
+        if server.app_state == "off":
+            return self.reply(200, answer(document(server.seed, GOOD_PAYLOAD)))
+        self.reply(500, b'{"error":"down"}')
+
+    def control(self):
+        command = self.path.strip("/").split("/")[-1]
+        if command == "off-held":
+            self.server.app_state = "off"
+            self.server.released.clear()
+        elif command == "release":
+            self.server.released.set()
+        elif command == "down":
+            self.server.app_state = "down"
+            self.server.released.set()
+        else:
+            return self.reply(404, b'{"error":"no_command"}')
+        self.reply(200, b'{"config":"done"}')
+
     def silent(self):
         # Accepts and reads the request, then never answers until the service ends.
         self.server.closing.wait(60)
@@ -107,6 +133,8 @@ SCENARIOS = {
     "huge": lambda h: h.reply(200, answer(document(h.server.seed, GOOD_PAYLOAD), LIMIT + 1)),
     "echo": Handler.echo,
     "silent": Handler.silent,
+    "app": Handler.app,
+    "control": Handler.control,
 }
 
 
@@ -135,12 +163,15 @@ def closed_port():
         return s.getsockname()[1]
 
 
-def run(key_dir, limit, command):
+def run(key_dir, limit, port, command):
     with open(os.path.join(key_dir, SEED_FILE)) as f:
         seed = bytes.fromhex(f.read().strip())
-    server = Server(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", port), Handler)
     server.seed = seed
     server.closing = threading.Event()
+    server.app_state = "down"
+    server.released = threading.Event()
+    server.released.set()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     env = dict(os.environ,
                RAVEK_TEST_SERVICE="http://127.0.0.1:%d" % server.server_address[1],
@@ -154,6 +185,7 @@ def run(key_dir, limit, command):
         child.wait()
         code = 124
     server.closing.set()
+    server.released.set()
     server.shutdown()
     server.server_close()
     return code
@@ -165,13 +197,15 @@ def main(argv):
     if len(argv) >= 4 and argv[0] == "run" and argv[1] == "--key" and "--" in argv:
         split = argv.index("--")
         options, command = argv[2:split], argv[split + 1:]
-        limit = 100
-        if len(options) == 3 and options[1] == "--limit":
-            limit = int(options[2])
-        elif len(options) != 1:
-            options = []
-        if options and command:
-            return run(options[0], limit, command)
+        values = {"--limit": 100, "--port": 0}
+        rest = options[1:]
+        valid = bool(options) and len(rest) % 2 == 0
+        for name, value in zip(rest[::2], rest[1::2]):
+            valid = valid and name in values and value.isdigit()
+            if valid:
+                values[name] = int(value)
+        if valid and command:
+            return run(options[0], values["--limit"], values["--port"], command)
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -1,0 +1,163 @@
+// ravek-core against the loopback service, under Wine. The program under test is
+// ravek-core-testkey: the same program built with the test key and the loopback address
+// (…/app), so the shipped ravek-core keeps its production settings. The test steers the
+// service through its control paths (tests/service_server/service.py, scenario "app").
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "input_monitor.h"
+#include "service.h"
+#include "service_poll.h"
+#include "settings.h"
+#include "xdo_win32.h"
+
+namespace ravek {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+fs::path exe_dir() {
+  wchar_t buf[MAX_PATH];
+  GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  return fs::path(buf).parent_path();
+}
+
+class Process {
+ public:
+  explicit Process(const fs::path& exe) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring cmd = L"\"" + exe.wstring() + L"\"";
+    ok_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != FALSE;
+  }
+  ~Process() {
+    if (!ok_) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  bool ok() const { return ok_; }
+  int wait(DWORD ms) {
+    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  DWORD pid() const { return pi_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool ok_ = false;
+};
+
+HWND find_main_window(DWORD pid, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 50) {
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"ravek_window", nullptr))) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+class AppService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("RAVEK_TEST_SERVICE");
+    if (!base) GTEST_SKIP() << "run through tests/service_server/service.py run";
+    if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+    base_ = base;
+    ASSERT_TRUE(monitor_.start(nullptr));
+  }
+  void control(const char* command) {
+    ASSERT_EQ(request_at(base_, "GET", std::string("/control/") + command, "", kConfigLimit).status, 200)
+        << command;
+  }
+  // Keystrokes of ours the raw-input stream saw while the start key was held for `ms`.
+  uint64_t seen_while_held(std::chrono::milliseconds ms) {
+    const uint64_t before = monitor_.own_seen.load();
+    EXPECT_TRUE(testing::xdo("keydown e"));
+    std::this_thread::sleep_for(ms);
+    EXPECT_TRUE(testing::xdo("keyup e"));
+    std::this_thread::sleep_for(300ms);
+    return monitor_.own_seen.load() - before;
+  }
+  HWND open(Process& app) {
+    HWND w = find_main_window(app.pid(), 30000);
+    // The keys are pressed in another program's window, as in a game.
+    if (w) {
+      EXPECT_TRUE(game_.focus());
+    }
+    return w;
+  }
+
+  std::string base_;
+  InputMonitor monitor_;
+  testing::FocusWindow game_;
+  // A key left down in the X server would be pressed anew in every window focused later.
+  testing::KeyReleaser release_e_{"e"};
+};
+
+// A switch-off that arrives while the macro runs stops it and refuses the next start; the
+// next run keeps it in force from the cache while the service is down.
+TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
+  const fs::path settings = ui::Settings::dir() / "settings.ini";
+  const fs::path cache = ui::Settings::dir() / kConfigCacheFile;
+  fs::remove(cache);
+  fs::remove(settings);
+  {
+    ui::Settings s;
+    s.set("only_roblox", "0");  // no Roblox here
+    ASSERT_TRUE(s.save());
+  }
+  control("off-held");  // the first answer waits until released
+  {
+    Process app(exe_dir() / "ravek-core-testkey.exe");
+    ASSERT_TRUE(app.ok());
+    HWND w = open(app);
+    ASSERT_TRUE(w) << "no window";
+
+    const uint64_t start = monitor_.own_seen.load();
+    ASSERT_TRUE(testing::xdo("keydown e"));
+    std::this_thread::sleep_for(800ms);
+    EXPECT_GT(monitor_.own_seen.load() - start, 30u) << "the macro did not run before the switch-off";
+    control("release");
+    std::this_thread::sleep_for(1500ms);  // the answer, then the next frame applies it
+    const uint64_t stopped = monitor_.own_seen.load();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(monitor_.own_seen.load(), stopped) << "still running with the start key held";
+    ASSERT_TRUE(testing::xdo("keyup e"));
+    std::this_thread::sleep_for(300ms);
+
+    EXPECT_EQ(seen_while_held(600ms), 0u) << "a start while switched off";
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait(15000), 0);
+  }
+  EXPECT_FALSE(ui::Settings(cache).str(kConfigCacheKey, "").empty()) << "the document was not cached";
+
+  control("down");
+  {
+    Process app(exe_dir() / "ravek-core-testkey.exe");
+    ASSERT_TRUE(app.ok());
+    HWND w = open(app);
+    ASSERT_TRUE(w) << "no window";
+    EXPECT_EQ(seen_while_held(800ms), 0u) << "the cached switch-off was not in force";
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait(15000), 0);
+  }
+  fs::remove(cache);
+}
+
+}  // namespace
+}  // namespace ravek
