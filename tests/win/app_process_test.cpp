@@ -18,6 +18,7 @@
 #include "input_monitor.h"
 #include "keys.h"
 #include "settings.h"
+#include "process_win32.h"
 #include "xdo_win32.h"
 
 namespace ravek {
@@ -25,64 +26,17 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-fs::path exe_dir() {
-  wchar_t buf[MAX_PATH];
-  GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  return fs::path(buf).parent_path();
-}
+using testing::exe_dir;
+using testing::find_main_window;
+using testing::Process;
+using testing::quoted;
 
 // The programs sit in the build tree beside the test, as CMake put them.
 fs::path program(const char* name) {
   return exe_dir() / ".." / name;
 }
 
-class Process {
- public:
-  explicit Process(const std::wstring& command_line) {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    std::wstring cmd = command_line;
-    ok_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != FALSE;
-  }
-  ~Process() {
-    if (!ok_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  bool ok() const { return ok_; }
-  // Exit code, or -1 when it did not end in time.
-  int wait(DWORD ms) {
-    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  void kill() { TerminateProcess(pi_.hProcess, 99); }
-  DWORD pid() const { return pi_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool ok_ = false;
-};
-
-HWND find_main_window(DWORD pid, int timeout_ms) {
-  for (int waited = 0; waited < timeout_ms; waited += 50) {
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, L"ravek_window", nullptr))) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == pid && IsWindowVisible(w)) return w;
-    }
-    Sleep(50);
-  }
-  return nullptr;
-}
-
 fs::path settings_file() { return ui::Settings::dir() / "settings.ini"; }
-
-std::wstring quoted(const fs::path& p) { return L"\"" + p.wstring() + L"\""; }
 
 TEST(AppProcess, HotkeyRunsTheEngineAndCloseKeepsTheSettings) {
   if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";

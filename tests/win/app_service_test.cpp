@@ -16,6 +16,7 @@
 #include "service.h"
 #include "service_poll.h"
 #include "settings.h"
+#include "process_win32.h"
 #include "xdo_win32.h"
 
 namespace ravek {
@@ -23,53 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-fs::path exe_dir() {
-  wchar_t buf[MAX_PATH];
-  GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  return fs::path(buf).parent_path();
-}
-
-class Process {
- public:
-  explicit Process(const fs::path& exe) {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    std::wstring cmd = L"\"" + exe.wstring() + L"\"";
-    ok_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != FALSE;
-  }
-  ~Process() {
-    if (!ok_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  bool ok() const { return ok_; }
-  int wait(DWORD ms) {
-    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  DWORD pid() const { return pi_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool ok_ = false;
-};
-
-HWND find_main_window(DWORD pid, int timeout_ms) {
-  for (int waited = 0; waited < timeout_ms; waited += 50) {
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, L"ravek_window", nullptr))) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == pid && IsWindowVisible(w)) return w;
-    }
-    Sleep(50);
-  }
-  return nullptr;
-}
+using testing::exe_dir;
+using testing::find_main_window;
+using testing::Process;
+using testing::quoted;
 
 class AppService : public ::testing::Test {
  protected:
@@ -123,7 +81,7 @@ TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
   }
   control("off-held");  // the first answer waits until released
   {
-    Process app(exe_dir() / "ravek-core-testkey.exe");
+    Process app(quoted(exe_dir() / "ravek-core-testkey.exe"));
     ASSERT_TRUE(app.ok());
     HWND w = open(app);
     ASSERT_TRUE(w) << "no window";
@@ -148,7 +106,7 @@ TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
 
   control("down");
   {
-    Process app(exe_dir() / "ravek-core-testkey.exe");
+    Process app(quoted(exe_dir() / "ravek-core-testkey.exe"));
     ASSERT_TRUE(app.ok());
     HWND w = open(app);
     ASSERT_TRUE(w) << "no window";
