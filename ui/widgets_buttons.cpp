@@ -36,6 +36,12 @@ ImU32 grey(float level, float alpha) {
 
 ImU32 white_f(float alpha) { return white(IM_F32_TO_INT8_SAT(alpha)); }
 
+void draw_track(ImDrawList* list, ImVec2 origin, float w, float h) {
+  const float r = 10 * scale();
+  list->AddRectFilled(origin, {origin.x + w, origin.y + h}, white(5), r);
+  list->AddRect(origin, {origin.x + w, origin.y + h}, white(30), r, 0, 1);
+}
+
 void glow_rings(ImDrawList* list, ImVec2 min, ImVec2 max, float radius, float alpha) {
   const float s = scale();
   for (int i = 1; i <= 6; ++i) {
@@ -127,8 +133,7 @@ bool segmented(const char* id, const char* const labels[], int count, int* value
   ImGui::PushID(id);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  list->AddRectFilled(origin, {origin.x + w, origin.y + h}, white(5), 10 * s);
-  list->AddRect(origin, {origin.x + w, origin.y + h}, white(30), 10 * s, 0, 1);
+  draw_track(list, origin, w, h);
 
   bool changed = false;
   std::vector<float> hover(static_cast<std::size_t>(count));
@@ -210,8 +215,7 @@ bool chips(const char* id, const char* const labels[], int count, bool* const fl
   ImGui::PushID(id);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  list->AddRectFilled(origin, {origin.x + w, origin.y + h}, white(5), 10 * s);
-  list->AddRect(origin, {origin.x + w, origin.y + h}, white(30), 10 * s, 0, 1);
+  draw_track(list, origin, w, h);
   bool changed = false;
   float x = origin.x + 3 * s;
   for (int i = 0; i < count; ++i) {

@@ -22,6 +22,8 @@ void glow_rings(ImDrawList* list, ImVec2 min, ImVec2 max, float radius, float al
 // Moves the layout cursor to `p` and counts it as content, without the item spacing an
 // item would add: rows and key/value lines sit edge to edge.
 void move_cursor(ImVec2 p);
+// The rounded track behind segmented controls and chips, w x h from `origin`.
+void draw_track(ImDrawList* list, ImVec2 origin, float w, float h);
 // The filled or outlined pill at `pos`; returns its size.
 ImVec2 draw_pill(ImDrawList* list, ImVec2 pos, const char* text, bool on);
 
