@@ -142,6 +142,7 @@ struct App {
   double sim_sent = 0, sim_seen = 0;
   int page = 0;
   int rebinding = 0;       // pending RebindTarget, 0 = none
+  bool run_held = false;   // the run button was held last frame (hold mode)
   bool topmost = false;
   bool stream_proof = false;
   std::string notice;

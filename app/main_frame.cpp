@@ -1,94 +1,201 @@
-// The main window's frame. For now a compact status screen: the product name, the live
-// state and rate, and the keys in use; the pages arrive with their own modules.
+// The main window's frame: housekeeping first, then the whole window - title bar, header
+// with the live figures, sidebar with the navigation and the profile card, the current
+// page, the status bar - and the two layers above it: the calibration toast and the
+// service's switch-off notice.
 #include "main_frame.h"
 
-#include <cstdio>
+#include <cfloat>
+#include <cmath>
 #include <ctime>
 #include <string>
 
 #include "app.h"
 #include "app_settings.h"
-#include "host.h"
+#include "draw.h"
 #include "hotkeys.h"
 #include "imgui.h"
-#include "keys.h"
-#include "draw.h"
+#include "motion.h"
+#include "scale.h"
+#include "screens.h"
+#include "service_update.h"
 #include "theme.h"
+#include "tunables.h"
+#include "widgets.h"
 
 namespace rvapp {
+
 namespace {
 
-// Keystrokes per second over the last half second, from the engine's counter.
-float live_rate() {
-  static double t0 = -1;
-  static uint64_t sent0 = 0;
-  static float rate = 0;
-  const double now = ImGui::GetTime();
-  const uint64_t sent = g->engine.sent.load();
-  if (t0 < 0 || now - t0 >= 0.5) {
-    if (t0 >= 0) rate = static_cast<float>(static_cast<double>(sent - sent0) / (now - t0));
-    t0 = now;
-    sent0 = sent;
+constexpr float kHeaderH = 46, kSideW = 206, kStatusH = 30;
+
+ImFont* face(int i) { return ui::fonts[i] ? ui::fonts[i] : ImGui::GetFont(); }
+
+struct NavEntry {
+  ui::Icon icon;
+  int page;
+  const char* en;
+  const char* ru;
+};
+constexpr NavEntry kNav[] = {
+    {ui::Icon::macro, kPageMacro, "Macro", "Макрос"},
+    {ui::Icon::ball, kPageBall, "Ball Curve", "Ball Curve"},
+    {ui::Icon::engine, kPageEngine, "Engine", "Движок"},
+    {ui::Icon::look, kPageLook, "Look", "Вид"},
+    {ui::Icon::tools, kPageTools, "Tools", "Функции"},
+    {ui::Icon::overlay, kPageOverlay, "Overlay", "Оверлей"},
+    {ui::Icon::profiles, kPageProfiles, "Profiles", "Профили"},
+    {ui::Icon::account, kPageAbout, "Account", "Аккаунт"},
+};
+
+// Until the background scenes exist: a dark diagonal wash behind the panels.
+void draw_backdrop() {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::GetBackgroundDrawList()->AddRectFilledMultiColor(
+      vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}, IM_COL32(18, 18, 18, 255),
+      IM_COL32(10, 10, 10, 255), IM_COL32(4, 4, 4, 255), IM_COL32(8, 8, 8, 255));
+}
+
+float live_accepted() {
+  return ui::anim(ImGui::GetID("##hdr_live"), lab_avg(g->lab_seen, 5), 7);
+}
+
+void header(ImVec2 o, float w) {
+  const float s = ui::scale();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const float cy = o.y + kHeaderH * s / 2;
+  const ImVec2 dot{o.x + (kSideW + 16 + 3) * s, cy};
+  if (g->engine.running) {
+    ui::radial(list, dot, (6 + 5 * ui::pulse(1.1f)) * s, 0x99ffffff, 48);
+    list->AddCircleFilled(dot, 3 * s, ui::white(255));
+  } else {
+    list->AddCircleFilled(dot, 3 * s, ui::kDim);
   }
-  return g->engine.running.load() ? rate : 0.0f;
+  ImFont* mono = face(3);
+  const float cap_y = cy - 10.5f * s / 2, fig_y = cy - 13 * s / 2;
+  float x = dot.x + 14 * s;
+  x += ui::spaced(list, mono, 10.5f, {x, cap_y}, ui::kDim, ui::tr("LIVE", "СЕЙЧАС")) + 10 * s;
+  const std::string live = kps_str(live_accepted());
+  list->AddText(mono, 13 * s, {x, fig_y}, ui::kFg, live.c_str());
+  x += mono->CalcTextSizeA(13 * s, FLT_MAX, 0, live.c_str()).x + 26 * s;
+  x += ui::spaced(list, mono, 10.5f, {x, cap_y}, ui::kDim, ui::tr("LIMIT", "ЛИМИТ")) + 10 * s;
+  list->AddText(mono, 13 * s, {x, fig_y}, ui::kMute, kps_str(limit()).c_str());
+
+  const std::string version = "v" + std::string(ravek::kBuildVersion);
+  const float vw = mono->CalcTextSizeA(11.5f * s, FLT_MAX, 0, version.c_str()).x;
+  list->AddText(mono, 11.5f * s, {o.x + w - (92 + 14) * s - vw, cy - 11.5f * s / 2}, ui::kDim,
+                version.c_str());
 }
 
-const char* tr(const char* en, const char* ru) { return ui::lang ? ru : en; }
-
-void title_bar(float s) {
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 o = ImGui::GetWindowPos();
-  const float w = ImGui::GetWindowWidth();
-  ui::logo(dl, ImVec2(o.x + 24 * s, o.y + 16 * s), 15 * s, ui::kFg, false);
-  ImGui::PushFont(ui::fonts[2], 15.0f);
-  dl->AddText(ImVec2(o.x + 48 * s, o.y + 15 * s), ui::kFg, "ravek");
-  ImGui::PopFont();
-  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(1, 1, 1, 0.04f));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1, 1, 1, 0.09f));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1, 1, 1, 0.14f));
-  ImGui::SetCursorPos(ImVec2(w - 84 * s, 8 * s));
-  if (ImGui::Button("_", ImVec2(32 * s, 30 * s))) ui::minimize();
-  ImGui::SameLine(0, 8 * s);
-  if (ImGui::Button("x", ImVec2(32 * s, 30 * s))) ui::close();
-  ImGui::PopStyleColor(3);
+struct StatusText {
+  const char* en;
+  const char* ru;
+  bool bright;
+};
+StatusText status_text(Status st) {
+  switch (st) {
+    case Status::calibrating: return {"CALIBRATING", "КАЛИБРОВКА", true};
+    case Status::macro_off: return {"MACRO OFF BY ADMIN", "МАКРОС ОТКЛЮЧЁН АДМИНИСТРАТОРОМ", true};
+    case Status::running: return {"MACRO RUNNING", "МАКРОС РАБОТАЕТ", true};
+    case Status::mouse_locked: return {"MOUSE LOCKED", "МЫШЬ ЗАФИКСИРОВАНА", false};
+    case Status::roblox_running: return {"ROBLOX RUNNING", "ROBLOX ЗАПУЩЕН", false};
+    case Status::waiting_for_roblox: return {"WAITING FOR ROBLOX", "ЖДЁМ ROBLOX", false};
+    case Status::any_window: break;
+  }
+  return {"READY · ANY WINDOW", "ГОТОВ · ЛЮБОЕ ОКНО", false};
 }
 
-const char* state_text(bool running) {
-  if (g->macro_off) return tr("MACRO OFF BY ADMIN", "МАКРОС ОТКЛЮЧЁН АДМИНИСТРАТОРОМ");
-  return running ? tr("RUNNING", "РАБОТАЕТ") : tr("IDLE", "ОЖИДАНИЕ");
+void status_bar(ImVec2 o, ImVec2 size) {
+  const float s = ui::scale();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 a{o.x, o.y + size.y - kStatusH * s}, b{o.x + size.x, o.y + size.y};
+  list->AddRectFilled(a, b, 0xd7060606);
+  list->AddLine(a, {b.x, a.y}, 0x14ffffff);
+  const float cy = (a.y + b.y) / 2;
+  list->AddCircleFilled({a.x + 18 * s, cy}, 2.5f * s, ui::kMute);
+  const StatusText st = status_text(status_of({g->calibrating, g->macro_off, g->engine.running,
+                                               g->mouse_locked, g->only_roblox, g->roblox_running}));
+  ImFont* mono = face(3);
+  const char* text = ui::tr(st.en, st.ru);
+  const float tw = ui::spaced(nullptr, mono, 10.5f, {}, ui::kFg, text);
+  ui::spaced(list, mono, 10.5f, {(a.x + b.x - tw) / 2, cy - 10.5f * s / 2},
+             st.bright ? ui::kFg : ui::kMute, text);
+  const std::string build = "build " + std::string(ravek::kBuildVersion);
+  const float bw = ui::spaced(nullptr, mono, 10.5f, {}, ui::kDim, build);
+  ui::spaced(list, mono, 10.5f, {b.x - 18 * s - bw, cy - 10.5f * s / 2}, ui::kDim, build);
 }
 
-void status(float s) {
-  const bool running = g->engine.running.load();
-  ImGui::SetCursorPos(ImVec2(48 * s, 120 * s));
-  ImGui::PushFont(ui::fonts[3], 13.0f);
-  ImGui::TextColored(ImColor(ui::kMute), "%s", state_text(running));
-  ImGui::PopFont();
-  ImGui::SetCursorPos(ImVec2(48 * s, 146 * s));
-  ImGui::PushFont(ui::fonts[1], 64.0f);
-  char rate[32];
-  std::snprintf(rate, sizeof rate, "%.0f", running ? live_rate() : g->kps);
-  ImGui::TextUnformatted(rate);
-  ImGui::PopFont();
-  ImGui::SetCursorPos(ImVec2(48 * s, 236 * s));
-  ImGui::TextColored(ImColor(ui::kMute), "KPS");
-  live_rate();  // keep the sampler warm between runs
-
-  const std::string start = ravek::key_name(g->start_key.load());
-  const std::string spam = ravek::key_name(g->spam_key.load());
-  const std::string hide = ravek::key_name(g->hide_key.load());
-  ImGui::SetCursorPos(ImVec2(48 * s, 300 * s));
-  if (g->toggle_mode.load())
-    ImGui::Text(tr("Press %s to start or stop pressing %s.", "Нажмите %s, чтобы начать или остановить нажатия %s."),
-                start.c_str(), spam.c_str());
+void profile_card(ImVec2 side_min, ImVec2 side_max) {
+  const float s = ui::scale();
+  const ImVec2 a{side_min.x + 10 * s, side_max.y - 68 * s}, b{side_max.x - 12 * s, side_max.y - 10 * s};
+  ImGui::SetCursorScreenPos(a);
+  if (ImGui::InvisibleButton("##foot", {b.x - a.x, b.y - a.y})) g->page = kPageProfiles;
+  const float hv = ui::anim(ImGui::GetItemID(), ImGui::IsItemHovered() ? 1.0f : 0.0f, 14);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  if (ui::volume)
+    ui::slab(list, a, b, 10 * s, 2.5f * s);
   else
-    ImGui::Text(tr("Hold %s to press %s.", "Удерживайте %s, чтобы нажимать %s."), start.c_str(), spam.c_str());
-  ImGui::SetCursorPos(ImVec2(48 * s, 330 * s));
-  ImGui::TextColored(ImColor(ui::kDim), tr("%s hides the window to the tray.", "%s прячет окно в трей."), hide.c_str());
-  if (!g->notice.empty() && ui_time() < g->notice_until) {
-    ImGui::SetCursorPos(ImVec2(48 * s, 380 * s));
-    ImGui::TextUnformatted(g->notice.c_str());
+    list->AddLine({side_min.x + 14 * s, a.y - 2 * s}, {side_max.x - 14 * s, a.y - 2 * s}, 0x11ffffff);
+  list->AddRectFilled(a, b, ui::white(static_cast<int>(10 * hv)), 10 * s);
+  ui::spaced(list, face(3), 10, {a.x + 18 * s, a.y + 14 * s}, ui::kDim, ui::tr("PROFILE", "ПРОФИЛЬ"));
+  const std::string name = ui::tr("Main", "Основной");
+  list->PushClipRect(a, {b.x - 26 * s, b.y}, true);
+  list->AddText(face(1), 15 * s, {a.x + 18 * s, a.y + 32 * s}, ui::kFg, name.c_str());
+  list->PopClipRect();
+  const float tip_x = b.x - 15 * s + 2 * s * hv, cy = (a.y + b.y) / 2;
+  const ImU32 c = ui::white(static_cast<int>((0.4f + 0.5f * hv) * 255));
+  list->AddLine({tip_x - 4 * s, cy - 4 * s}, {tip_x, cy}, c, 1.5f * s);
+  list->AddLine({tip_x, cy}, {tip_x - 4 * s, cy + 4 * s}, c, 1.5f * s);
+}
+
+void sidebar(ImVec2 o, ImVec2 size) {
+  const float s = ui::scale();
+  const ImVec2 a{o.x, o.y + kHeaderH * s}, b{o.x + kSideW * s, o.y + size.y - kStatusH * s};
+  ImGui::SetCursorScreenPos(a);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4 * s, 4 * s});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10 * s, 10 * s});
+  ImGui::BeginChild("side", {b.x - a.x, b.y - a.y}, ImGuiChildFlags_AlwaysUseWindowPadding,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(a, b, 0xbe060606);
+  list->AddLine({b.x - 1, a.y}, {b.x - 1, b.y}, 0x14ffffff);
+  for (const NavEntry& e : kNav) {
+    const bool selected = g->page == e.page ||
+                          (e.page == kPageMacro && (g->page == kPageCurve || g->page == kPageInputLab));
+    const std::string label = std::string(ui::tr(e.en, e.ru)) + "##nav";
+    if (ui::nav_item(e.icon, label.c_str(), selected)) g->page = e.page;
   }
+  profile_card(a, b);
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+}
+
+// A page not built yet: its title only.
+void page_title_only(int page) {
+  for (const NavEntry& e : kNav)
+    if (e.page == page) label_at(C0, ui::tr(e.en, e.ru), ui::kDim, 21, face(2));
+}
+
+void draw_page() {
+  switch (g->page) {
+    case kPageMacro: page_macro(); return;
+    case kPageCurve: break;
+    case kPageInputLab: break;
+    default: page_title_only(g->page); return;
+  }
+}
+
+void calibration_toast(ImVec2 o, ImVec2 size) {
+  if (!g->calibrating || g->page == kPageEngine) return;
+  const float s = ui::scale();
+  const char* text = ui::tr("Calibrating your PC… ~5 s", "Калибровка ПК… ~5 с");
+  ImFont* body = face(0);
+  const float tw = body->CalcTextSizeA(13.5f * s, FLT_MAX, 0, text).x;
+  const ImVec2 b{o.x + size.x - 28 * s, o.y + size.y - (kStatusH + 28) * s};
+  const ImVec2 a{b.x - tw - 28 * s, b.y - 36 * s};
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  list->AddRectFilled(a, b, 0xf00c0c0c, 10 * s);
+  ui::border_rect(list, a, b, 10 * s, 0.2f);
+  list->AddText(body, 13.5f * s, {a.x + 14 * s, (a.y + b.y - 13.5f * s) / 2 - s}, ui::kFg, text);
 }
 
 // "Since 14:05 · 03.11.2026  ·  ", or nothing when the service gave no time.
@@ -96,49 +203,84 @@ std::string since_text() {
   if (g->macro_off_at == 0) return {};
   const std::time_t t = static_cast<std::time_t>(g->macro_off_at);
   std::tm local{};
+#ifdef _WIN32
   if (localtime_s(&local, &t) != 0) return {};
+#else
+  if (!localtime_r(&t, &local)) return {};
+#endif
   // NOTE: the separator is kept out of the strftime pattern, which is read as bytes of
   //       the C runtime's locale, not as UTF-8.
   char clock[16], date[16];
   if (std::strftime(clock, sizeof clock, "%H:%M", &local) == 0 ||
       std::strftime(date, sizeof date, "%d.%m.%Y", &local) == 0)
     return {};
-  return std::string(tr("Since ", "С ")) + clock + " · " + date + "  ·  ";
+  return std::string(ui::tr("Since ", "С ")) + clock + " · " + date + "  ·  ";
 }
 
-// The service's switch-off notice: a modal layer below the title bar until dismissed
-// with the button, Escape or Enter. The header keeps the state while it lasts.
-void macro_off_notice(float s) {
+// The service's switch-off notice: a modal layer below the title bar until dismissed with
+// the button, Escape or Enter. The status bar keeps the state while it lasts.
+void macro_off_notice() {
   if (!g->macro_off_popup || !g->macro_off) return;
+  const float s = ui::scale();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float top = 46 * s;
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + top));
-  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, vp->Size.y - top));
+  const float in = ui::anim(ImGui::GetID("##mo_in"), 1, 10);
+  ImGui::SetNextWindowPos({vp->Pos.x, vp->Pos.y + top});
+  ImGui::SetNextWindowSize({vp->Size.x, vp->Size.y - top});
   ImGui::SetNextWindowFocus();
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 170));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, static_cast<int>(170 * in)));
   ImGui::Begin("##macro_off", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PopStyleColor();
-  const float card_w = 470 * s;
-  const float x = (vp->Size.x - card_w) / 2;
-  ImGui::SetCursorPos(ImVec2(x, 140 * s));
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const float card_w = 470 * s, pad = 26 * s, inner = card_w - 2 * pad;
+  const float x = vp->Pos.x + (vp->Size.x - card_w) / 2;
+  const float y = vp->Pos.y + top + (vp->Size.y - top) * 0.18f + 12 * s * (1 - in);
+  const int vtx0 = list->VtxBuffer.Size;
+
+  // Content first (to learn its height), the card behind it afterwards.
+  list->ChannelsSplit(2);
+  list->ChannelsSetCurrent(1);
+  ImGui::SetCursorScreenPos({x + pad, y + pad});
   ImGui::BeginGroup();
-  ImGui::PushTextWrapPos(x + card_w);
-  ImGui::TextColored(ImColor(ui::kMute), "%s", tr("NOTICE FROM RAVEK", "УВЕДОМЛЕНИЕ RAVEK"));
-  ImGui::PushFont(ui::fonts[2], 21.0f);
-  ImGui::TextUnformatted(tr("The macro is turned off", "Макрос временно отключён"));
-  ImGui::PopFont();
-  ImGui::TextColored(ImColor(ui::kMute), "%s", tr("REASON", "ПРИЧИНА"));
-  ImGui::TextWrapped("%s", g->macro_reason.empty() ? tr("No reason given.", "Причина не указана.")
-                                                    : g->macro_reason.c_str());
-  const std::string line = since_text() + tr("Spam and Lock mouse are off until it is turned back on.",
-                                             "Спам и Lock mouse не работают, пока его не включат.");
-  ImGui::TextColored(ImColor(ui::kMute), "%s", line.c_str());
+  const ImVec2 dot{x + pad + 4 * s, y + pad + 6 * s};
+  ui::radial(list, dot, (6 + 4 * ui::pulse(1.1f)) * s, ui::white(140), 32);
+  list->AddCircleFilled(dot, 3 * s, ui::white(255));
+  ui::spaced(list, face(3), 10.5f, {dot.x + 12 * s, y + pad}, ui::kMute,
+             ui::tr("NOTICE FROM RAVEK", "УВЕДОМЛЕНИЕ RAVEK"));
+  ImGui::Dummy({inner, 22 * s});
+  ui::text(face(2), 21, ui::kFg, ui::tr("The macro is turned off", "Макрос временно отключён"));
+  ImGui::Dummy({inner, 8 * s});
+  const ImVec2 rp = ImGui::GetCursorScreenPos();
+  ui::spaced(list, face(3), 10, rp, ui::kDim, ui::tr("REASON", "ПРИЧИНА"));
+  ImGui::Dummy({inner, 16 * s});
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
+  ui::text(face(0), 14.5f, ui::kFg,
+           g->macro_reason.empty() ? ui::tr("No reason given.", "Причина не указана.") : g->macro_reason);
+  ImGui::Dummy({inner, 4 * s});
+  const std::string line = since_text() + ui::tr("Spam and Lock mouse are off until it is turned back on.",
+                                                 "Спам и Lock mouse не работают, пока его не включат.");
+  ui::text(face(0), 12.5f, ui::kMute, line);
   ImGui::PopTextWrapPos();
-  ImGui::SetCursorPosX(x + card_w - 150 * s);
-  const bool dismiss = ImGui::Button(tr("Got it", "Понятно"), ImVec2(150 * s, 40 * s)) ||
-                       ImGui::IsKeyPressed(ImGuiKey_Escape) || ImGui::IsKeyPressed(ImGuiKey_Enter);
+  ImGui::Dummy({inner, 14 * s});
+  ImGui::SetCursorScreenPos({x + card_w - pad - 150 * s, ImGui::GetCursorScreenPos().y});
+  const bool dismiss = ui::button(ui::tr("Got it", "Понятно"), {150 * s, 40 * s}, true) ||
+                       ImGui::IsKeyPressed(ImGuiKey_Escape) || ImGui::IsKeyPressed(ImGuiKey_Enter) ||
+                       ImGui::IsKeyPressed(ImGuiKey_KeypadEnter);
   ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + pad;
+
+  list->ChannelsSetCurrent(0);
+  const ImVec2 a{x, y}, b{x + card_w, bottom};
+  ui::radial(list, {(a.x + b.x) / 2, (a.y + b.y) / 2}, card_w * 0.75f, ui::white(18), 64);
+  list->AddRectFilled(a, b, 0xf50a0a0a, 16 * s);
+  ui::border_rect(list, a, b, 16 * s, 0.2f);
+  list->ChannelsMerge();
+  // Fade the card with the veil.
+  for (int i = vtx0; i < list->VtxBuffer.Size; ++i) {
+    ImU32& c = list->VtxBuffer[i].col;
+    c = ui::mul_alpha(c, in);
+  }
   ImGui::End();
   if (dismiss) g->macro_off_popup = false;
 }
@@ -147,25 +289,41 @@ void macro_off_notice(float s) {
 
 void main_frame() {
   handle_events();
+  draw_backdrop();
+
+  const float s = ui::scale();
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 o = vp->Pos, size = vp->Size;
+  ImGui::SetNextWindowPos(o);
+  ImGui::SetNextWindowSize(size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::Begin("##root", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar();
+  ui::title_bar(kHeaderH);
+  header(o, size.x);
+  status_bar(o, size);
+  sidebar(o, size);
+
+  C0 = {o.x + (kSideW + 14) * s, o.y + (kHeaderH + 14) * s};
+  C1 = {o.x + size.x - 14 * s, o.y + size.y - (kStatusH + 14) * s};
+  ui::page_transition(g->page);
+  if (g->page == kPageCurve)
+    subpage_back(ui::tr("SPEED CURVE", "КРИВАЯ СКОРОСТИ"), kPageMacro, "Macro", "Макрос");
+  else if (g->page == kPageInputLab)
+    subpage_back("INPUT LAB", kPageMacro, "Macro", "Макрос");
+  draw_page();
+  calibration_toast(o, size);
+  ImGui::End();
+
+  macro_off_notice();
   if (g_save_later) {
     g_save_later = false;
     save_settings();
   }
-  const float s = ui::scale();
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->Pos);
-  ImGui::SetNextWindowSize(vp->Size);
-  ImGui::Begin("##main", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilledMultiColor(vp->Pos, ImVec2(vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y),
-                              IM_COL32(18, 18, 18, 255), IM_COL32(10, 10, 10, 255), IM_COL32(4, 4, 4, 255),
-                              IM_COL32(8, 8, 8, 255));
-  title_bar(s);
-  status(s);
-  ImGui::End();
-  macro_off_notice(s);
+  g->keys_blocked = g->rebinding != kRebindNone || g->calibrating || ImGui::GetIO().WantTextInput;
 }
 
 }  // namespace rvapp

@@ -1,4 +1,6 @@
-// The application's frame function: everything drawn in one frame of the main window.
+// The application's frame function: the window host calls it once per frame on the UI
+// thread. It runs the frame's housekeeping (events, deferred saves) and draws the whole
+// main window, and at the end records whether hotkeys must be ignored (keys_blocked).
 #pragma once
 
 namespace rvapp {

@@ -75,6 +75,8 @@ void apply_option(HostOptions& o, const std::string& name, const std::string& va
     scan_list(value, xy, 2, &o.click_frame);
     o.mouse_x = xy[0];
     o.mouse_y = xy[1];
+  } else if (name == "--frame-stats") {
+    o.frame_stats = value;
   } else if (name == "--drag") {
     scan_list(value, o.drag.data(), 4, &o.drag_frame);
   }

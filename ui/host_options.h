@@ -21,6 +21,7 @@ struct HostOptions {
   int click_frame = -1;      // "--click x,y,frame": left button down there, up one frame later
   std::array<float, 4> drag{};  // "--drag x0,y0,x1,y1,frame"
   int drag_frame = -1;
+  std::string frame_stats;   // "--frame-stats": after the shot, write frame times and memory there
 };
 
 // `args` is the whole command line in UTF-8, the program at index 0. Each option takes

@@ -7,6 +7,7 @@
 #include <dxgi1_2.h>
 
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "host_options.h"
@@ -36,6 +37,7 @@ struct State {
 
   int frame = -1;          // motion frame index
   int shot_counter = 0;
+  std::vector<double> frame_us;  // shot mode: time to build and submit each frame
 };
 
 extern State g;

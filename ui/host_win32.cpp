@@ -7,9 +7,12 @@
 // [SECTION] frame loop
 #include <windows.h>
 #include <dwmapi.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -390,6 +393,20 @@ bool after_frame() {
   return false;
 }
 
+// "--frame-stats": what the shot's frames cost and the process's peak memory, as
+// "name value" lines for the benchmark script.
+void write_frame_stats(const std::string& path) {
+  const FrameTimes t = summarize_frames(g.frame_us);
+  PROCESS_MEMORY_COUNTERS mem{};
+  mem.cb = sizeof mem;
+  GetProcessMemoryInfo(GetCurrentProcess(), &mem, sizeof mem);
+  if (FILE* f = _wfopen(std::filesystem::u8path(path).c_str(), L"w")) {
+    std::fprintf(f, "frames %zu\nmedian_us %.0f\np90_us %.0f\nmax_us %.0f\npeak_mib %.1f\n", g.frame_us.size(),
+                 t.median, t.p90, t.max, static_cast<double>(mem.PeakWorkingSetSize) / (1024.0 * 1024.0));
+    std::fclose(f);
+  }
+}
+
 }  // namespace
 
 void run(const std::function<void()>& frame) {
@@ -410,6 +427,7 @@ void run(const std::function<void()>& frame) {
       continue;
     }
 
+    const int64_t frame_start = qpc();
     ImGui_ImplDX11_NewFrame();
     ImGui_ImplWin32_NewFrame();
     if (motion) ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
@@ -421,6 +439,7 @@ void run(const std::function<void()>& frame) {
     ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
 
     if (shot) {
+      g.frame_us.push_back(static_cast<double>(qpc() - frame_start) * 1e6 / static_cast<double>(f.QuadPart));
       if (!after_frame()) break;
     } else {
       host::present();
@@ -442,6 +461,7 @@ void run(const std::function<void()>& frame) {
     }
   }
   if (timer) CloseHandle(timer);
+  if (shot && !g.opt.frame_stats.empty()) write_frame_stats(g.opt.frame_stats);
 }
 
 }  // namespace ui

@@ -68,4 +68,14 @@ SimMouse simulated_mouse(const HostOptions& opt, int frame, float scale) {
   return m;
 }
 
+FrameTimes summarize_frames(std::vector<double> times) {
+  if (times.empty()) return {};
+  std::sort(times.begin(), times.end());
+  const auto at = [&](double q) {
+    const size_t i = static_cast<size_t>(q * static_cast<double>(times.size() - 1) + 0.5);
+    return times[std::min(i, times.size() - 1)];
+  };
+  return {at(0.5), at(0.9), times.back()};
+}
+
 }  // namespace ui

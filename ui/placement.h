@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "host_options.h"
 
@@ -50,5 +51,12 @@ struct SimMouse {
   int button = -1;  // -1 no change, 1 left button down, 0 left button up
 };
 SimMouse simulated_mouse(const HostOptions& opt, int frame, float scale);
+
+// How long the frames of a shot took to build and submit: the median, the 90th percentile
+// and the longest, in the unit given (all 0 for no frames).
+struct FrameTimes {
+  double median = 0, p90 = 0, max = 0;
+};
+FrameTimes summarize_frames(std::vector<double> times);
 
 }  // namespace ui

@@ -110,3 +110,21 @@ TEST(SimulatedMouse, Drag) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(FrameTimes, MedianPercentileAndLongest) {
+  const FrameTimes none = summarize_frames({});
+  EXPECT_EQ(none.median, 0);
+  EXPECT_EQ(none.max, 0);
+  // Unordered, with one slow frame that must not move the median.
+  const FrameTimes t = summarize_frames({5, 1, 4, 2, 3, 900, 6, 7, 8, 9, 10});
+  EXPECT_EQ(t.median, 6);
+  EXPECT_EQ(t.p90, 10);
+  EXPECT_EQ(t.max, 900);
+  EXPECT_EQ(summarize_frames({42}).p90, 42);
+}
+
+}  // namespace
+}  // namespace ui

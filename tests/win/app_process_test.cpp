@@ -4,7 +4,6 @@
 // half-way never leaves a damaged settings file.
 #include <windows.h>
 #include <shlobj.h>
-#include <wincodec.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@
 #include "input_monitor.h"
 #include "keys.h"
 #include "settings.h"
+#include "png_win32.h"
 #include "process_win32.h"
 #include "xdo_win32.h"
 
@@ -122,45 +122,17 @@ TEST(AppProcess, TaggedInputNeverReachesTheInterface) {
   EXPECT_EQ(app.wait(15000), 0) << "the untagged click did not close the window";
 }
 
-// PNG size and whether the picture holds more than one colour, through WIC.
-bool png_facts(const fs::path& path, UINT& w, UINT& h, bool& varied) {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IWICImagingFactory* wic = nullptr;
-  IWICBitmapDecoder* dec = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICFormatConverter* conv = nullptr;
-  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) &&
-            SUCCEEDED(wic->CreateDecoderFromFilename(path.wstring().c_str(), nullptr, GENERIC_READ,
-                                                     WICDecodeMetadataCacheOnDemand, &dec)) &&
-            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&w, &h)) &&
-            SUCCEEDED(wic->CreateFormatConverter(&conv)) &&
-            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                       WICBitmapPaletteTypeCustom));
-  if (ok) {
-    std::vector<uint32_t> px(size_t{w} * h);
-    ok = SUCCEEDED(conv->CopyPixels(nullptr, w * 4, static_cast<UINT>(px.size() * 4), reinterpret_cast<BYTE*>(px.data())));
-    varied = false;
-    for (uint32_t p : px) varied = varied || p != px[0];
-  }
-  if (conv) conv->Release();
-  if (frame) frame->Release();
-  if (dec) dec->Release();
-  if (wic) wic->Release();
-  return ok;
-}
-
 TEST(AppProcess, ShotWritesAPictureOfTheWindow) {
   const fs::path png = fs::temp_directory_path() / "ravek-shot-test.png";
   fs::remove(png);
   Process app(quoted(program("app/ravek-core.exe")) + L" --shot " + quoted(png) + L" --frames 6 --motion-scale 1");
   ASSERT_TRUE(app.ok());
   EXPECT_EQ(app.wait(60000), 0);
-  UINT w = 0, h = 0;
-  bool varied = false;
-  ASSERT_TRUE(png_facts(png, w, h, varied)) << png;
-  EXPECT_EQ(w, 1080u);
-  EXPECT_EQ(h, 700u);
-  EXPECT_TRUE(varied) << "the picture is blank";
+  const auto pic = testing::read_png(png);
+  ASSERT_TRUE(pic) << png;
+  EXPECT_EQ(pic->w, 1080u);
+  EXPECT_EQ(pic->h, 700u);
+  EXPECT_TRUE(pic->varied()) << "the picture is blank";
 }
 
 // A writer killed at random moments never leaves a truncated or empty settings file.

@@ -5,7 +5,7 @@
 
 namespace ui_test {
 
-HeadlessImGui::HeadlessImGui(bool theme) {
+HeadlessImGui::HeadlessImGui(bool theme, bool own_window) : own_window_(own_window) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -24,16 +24,17 @@ void HeadlessImGui::frame(float dt) {
   end_frame();
   ImGui::GetIO().DeltaTime = dt;
   ImGui::NewFrame();
+  open_ = true;
+  if (!own_window_) return;
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
   ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-  open_ = true;
 }
 
 void HeadlessImGui::end_frame() {
   if (!open_) return;
   open_ = false;
-  ImGui::End();
+  if (own_window_) ImGui::End();
   ImGui::Render();
   // Play the renderer: every texture request is done at once.
   for (ImTextureData* tex : ImGui::GetPlatformIO().Textures) {

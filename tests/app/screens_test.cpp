@@ -1,0 +1,329 @@
+// The main window's screens: their arithmetic and texts, and the frame with the Macro page
+// driven by a simulated mouse and keyboard through a headless Dear ImGui context.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app_fixture.h"
+#include "app_settings.h"
+#include "headless_imgui.h"
+#include "item_locator.h"
+#include "main_frame.h"
+#include "screen_math.h"
+#include "scale_stub.h"
+#include "screens.h"
+#include "theme.h"
+
+namespace rvapp {
+namespace {
+
+// [SECTION] Figures and fields
+
+TEST(ScreenText, Figures) {
+  EXPECT_EQ(pct(0.5), "50.0%");
+  EXPECT_EQ(pct(0.98765), "98.8%");
+  EXPECT_EQ(pct(1.7), "100.0%") << "capped";
+  EXPECT_EQ(pct(std::nan("")), "0.0%");
+  EXPECT_EQ(kps_str(1234.4), "1 234 KPS");
+  EXPECT_EQ(kps_str(999.5), "1 000 KPS");
+  EXPECT_EQ(kps_str(0), "0 KPS");
+  EXPECT_EQ(kps_str(std::numeric_limits<double>::infinity()), "0 KPS");
+}
+
+TEST(ScreenText, SpeedFieldKeepsOneToSixDigits) {
+  const struct {
+    const char* typed;
+    int expected;  // -1: ignored
+  } cases[] = {
+      {"1200", 1200}, {"1200x", 1200}, {" 1 5 0 ", 150}, {"-50", 50},
+      {"123456", 123456}, {"1234567", -1}, {"abc", -1}, {"", -1}, {"0", 0},
+  };
+  for (const auto& c : cases) {
+    const auto got = parse_speed_field(c.typed);
+    EXPECT_EQ(got ? *got : -1, c.expected) << '"' << c.typed << '"';
+  }
+}
+
+TEST(ScreenText, NumberFieldReadsCommaOrPoint) {
+  const struct {
+    const char* typed;
+    float expected;  // NaN: ignored
+  } cases[] = {
+      {"25 ms", 25}, {"1,5", 1.5f}, {"0.75x", 0.75f}, {"-3", -3},
+      {"ms", NAN}, {"", NAN}, {"--", NAN}, {"1e9", 19}, {"12-3", 12},
+  };
+  for (const auto& c : cases) {
+    const auto got = parse_number_field(c.typed);
+    if (std::isnan(c.expected))
+      EXPECT_FALSE(got) << '"' << c.typed << '"';
+    else
+      EXPECT_FLOAT_EQ(got.value_or(-999), c.expected) << '"' << c.typed << '"';
+  }
+}
+
+TEST(QuickSet, ValuesAndSelection) {
+  int values[kQuickSets];
+  for (int i = 0; i < kQuickSets; ++i) values[i] = quick_set_value(150, kQuickFactors[i]);
+  EXPECT_EQ(values[0], 38);
+  EXPECT_EQ(values[1], 75);
+  EXPECT_EQ(values[2], 113) << "112.5 rounds away from zero";
+  EXPECT_EQ(values[3], 150);
+  EXPECT_EQ(quick_set_selected(150, 113), 2);
+  EXPECT_EQ(quick_set_selected(150, 100), -1);
+  // 25% and 50% of 20 both give the floor of 10: the last match is shown.
+  EXPECT_EQ(quick_set_selected(20, 10), 1);
+}
+
+TEST(StatusLine, FirstRowThatApplies) {
+  const struct {
+    const char* what;
+    StatusInputs in;
+    Status expected;
+  } cases[] = {
+      {"calibration first", {true, true, true, true, true, true}, Status::calibrating},
+      {"switch-off", {false, true, true, false, false, false}, Status::macro_off},
+      {"running beats a locked mouse", {false, false, true, true, true, true}, Status::running},
+      {"locked", {false, false, false, true, true, true}, Status::mouse_locked},
+      {"Roblox running", {false, false, false, false, true, true}, Status::roblox_running},
+      {"waiting", {false, false, false, false, true, false}, Status::waiting_for_roblox},
+      {"any window even with Roblox", {false, false, false, false, false, true}, Status::any_window},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status_of(c.in), c.expected) << c.what;
+}
+
+TEST(DashedOutline, SpansFollowThePhase) {
+  const auto at0 = dash_spans(25, 0, 6, 4);
+  ASSERT_EQ(at0.size(), 3u);
+  EXPECT_FLOAT_EQ(at0[0].from, 0);
+  EXPECT_FLOAT_EQ(at0[0].to, 6);
+  EXPECT_FLOAT_EQ(at0[2].from, 20);
+  EXPECT_FLOAT_EQ(at0[2].to, 25) << "cut at the end of the path";
+
+  // A phase of 8 starts the dash at 8, and the tail of the one before shows at the start.
+  const auto at8 = dash_spans(25, 8, 6, 4);
+  ASSERT_GE(at8.size(), 2u);
+  EXPECT_FLOAT_EQ(at8[0].from, 0);
+  EXPECT_FLOAT_EQ(at8[0].to, 4);
+  EXPECT_FLOAT_EQ(at8[1].from, 8);
+
+  // The phase counts modulo the period, negative phases too.
+  const auto same = [](const std::vector<Span>& a, const std::vector<Span>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::fabs(a[i].from - b[i].from) > 1e-4f || std::fabs(a[i].to - b[i].to) > 1e-4f) return false;
+    return true;
+  };
+  EXPECT_TRUE(same(dash_spans(100, 3, 6, 4), dash_spans(100, 1003, 6, 4)));
+  EXPECT_TRUE(same(dash_spans(100, -7, 6, 4), dash_spans(100, 3, 6, 4)));
+
+  // Six tenths of any long path are stroked.
+  float inked = 0;
+  for (const Span& s : dash_spans(1000, 2.5f, 6, 4)) inked += s.to - s.from;
+  EXPECT_NEAR(inked, 600, 6);
+  EXPECT_TRUE(dash_spans(0, 0, 6, 4).empty());
+  EXPECT_TRUE(dash_spans(50, std::nanf(""), 6, 4).empty());
+}
+
+// [SECTION] The frame, driven
+
+class FrameTest : public testing::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+    ui_test::record_items();
+    app().only_roblox = false;
+    step();  // the windows exist before the mouse comes
+    step();
+  }
+  void TearDown() override {
+    app().engine.stop();
+    AppTest::TearDown();
+  }
+
+  // One frame of the main window with the mouse at `pos`, its left button `down`.
+  void step(ImVec2 pos = {-1, -1}, bool down = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (pos.x >= 0) io.AddMousePosEvent(pos.x, pos.y);
+    io.AddMouseButtonEvent(0, down);
+    now_ += 1.0 / 60;
+    gui_.frame();
+    main_frame();
+  }
+  void key(ImGuiKey k, bool ctrl = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(k, true);
+    step();
+    io.AddKeyEvent(k, false);
+    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    step();
+  }
+  ImVec2 centre(const char* label, int nth = 0) {
+    const auto box = ui_test::find_item(label, nth);
+    EXPECT_TRUE(box) << "no item " << label;
+    return box ? box->centre() : ImVec2{-100, -100};
+  }
+  void click(ImVec2 p) {
+    step(p, false);
+    step(p, true);
+    step(p, false);
+    step(p, false);
+  }
+  void click(const char* label) { click(centre(label)); }
+  // Replaces the text of the field with this label and presses Enter.
+  void type_into(const char* label, const char* text) {
+    click(label);
+    key(ImGuiKey_A, true);
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    step();
+    key(ImGuiKey_Enter);
+  }
+
+  ui_test::HeadlessImGui gui_{true, false};
+};
+
+TEST_F(FrameTest, RunButtonInToggleModeStartsAndStops) {
+  app().toggle_mode = true;
+  step();
+  click("##run");
+  EXPECT_TRUE(app().engine.running);
+  EXPECT_TRUE(app().ui_started) << "the game guard must know the run came from the window";
+  click("##run");
+  EXPECT_FALSE(app().engine.running);
+}
+
+TEST_F(FrameTest, RunButtonInHoldModeRunsWhileHeld) {
+  const ImVec2 run = centre("##run");
+  step(run, false);
+  step(run, true);
+  step(run, true);
+  EXPECT_TRUE(app().engine.running);
+  // Released outside the button: the run ends on that frame.
+  step({run.x, 10}, true);
+  EXPECT_TRUE(app().engine.running) << "dragged off while held";
+  step({run.x, 10}, false);
+  EXPECT_FALSE(app().engine.running);
+}
+
+TEST_F(FrameTest, RunButtonDoesNothingWhileTheServiceKeepsTheMacroOff) {
+  app().toggle_mode = true;
+  app().macro_off = true;
+  app().macro_reason = "maintenance";
+  step();
+  click("##run");
+  EXPECT_FALSE(app().engine.running);
+}
+
+TEST_F(FrameTest, SpeedFieldIsBoundedByTheLimit) {
+  const struct {
+    int max_kps;
+    const char* typed;
+    float expected;
+  } cases[] = {
+      {2000, "1200x", 1200},
+      {0, "1200x", 150},      // not calibrated: the limit is 150
+      {2000, "1234567", 100},  // seven digits: ignored
+      {2000, "fast", 100},
+  };
+  for (const auto& c : cases) {
+    app().max_kps = c.max_kps;
+    app().kps = 100;
+    step();
+    type_into("##kpsin", c.typed);
+    EXPECT_FLOAT_EQ(app().kps, c.expected) << c.typed;
+    EXPECT_FALSE(g_save_later) << "typed speeds wait for the next save";
+  }
+}
+
+TEST_F(FrameTest, TypingInAFieldBlocksHotkeys) {
+  step();
+  click("##kpsin");
+  EXPECT_TRUE(app().keys_blocked);
+  key(ImGuiKey_Escape);
+  step();
+  EXPECT_FALSE(app().keys_blocked);
+}
+
+TEST_F(FrameTest, QuickSetGivesSharesOfTheLimit) {
+  app().max_kps = 150;
+  step();
+  // Segments are "##s" buttons: the Mode control's two come first, then these four.
+  const char* labels[] = {"25%", "50%", "75%", "MAX"};
+  const float expected[] = {38, 75, 113, 150};
+  for (int i = 0; i < kQuickSets; ++i) {
+    click(centre("##s", 2 + i));
+    EXPECT_FLOAT_EQ(app().kps, expected[i]) << labels[i];
+  }
+}
+
+TEST_F(FrameTest, KeyBoxStartsAndCancelsARebind) {
+  step();
+  click("##start");
+  EXPECT_EQ(app().rebinding, kRebindStart);
+  EXPECT_TRUE(app().keys_blocked);
+  click("##start");
+  EXPECT_EQ(app().rebinding, kRebindNone);
+  EXPECT_FALSE(app().keys_blocked);
+}
+
+TEST_F(FrameTest, SliderChangesTheSpeedAndTheNextSaveKeepsIt) {
+  app().max_kps = 1000;
+  step();
+  const auto slider = ui_test::find_item("##kps");
+  ASSERT_TRUE(slider);
+  const float y = slider->centre().y;
+  step({slider->min.x + 2, y}, false);
+  for (float x = slider->min.x + 2; x < slider->max.x; x += 40) step({x, y}, true);
+  step({slider->max.x + 50, y}, true);
+  step({slider->max.x + 50, y}, false);
+  step();
+  EXPECT_FLOAT_EQ(app().kps, 1000) << "dragged to the end: the limit";
+  EXPECT_FALSE(on_disk().has("kps")) << "a dragged speed is not saved on the spot";
+  // Any other change saves it, e.g. the mode.
+  save_settings();
+  EXPECT_EQ(on_disk().str("kps", ""), "1000");
+}
+
+TEST_F(FrameTest, NavigationAndTheSubPageBackButton) {
+  step();
+  click("Engine##nav");
+  EXPECT_EQ(app().page, kPageEngine);
+  app().page = kPageCurve;
+  step();
+  click("##back");
+  EXPECT_EQ(app().page, kPageMacro);
+  click("##foot");
+  EXPECT_EQ(app().page, kPageProfiles) << "the profile card opens the Profiles page";
+}
+
+TEST_F(FrameTest, EnterClosesTheSwitchOffNoticeButTheStateStays) {
+  app().macro_off = true;
+  app().macro_off_popup = true;
+  step();
+  EXPECT_TRUE(ui_test::find_item("##macro_off"));
+  key(ImGuiKey_Enter);
+  EXPECT_FALSE(app().macro_off_popup);
+  EXPECT_EQ(status_of({false, app().macro_off, false, false, false, false}), Status::macro_off);
+}
+
+TEST_F(FrameTest, EveryPageDrawsInBothLanguagesAtTwoScales) {
+  for (float scale : {1.0f, 1.5f}) {
+    const ui_test::ScopedScale scaled(scale);
+    for (int lang : {0, 1}) {
+      ui::lang = lang;
+      for (int page = 0; page <= 9; ++page) {
+        app().page = page;
+        step();
+        step();
+      }
+    }
+  }
+  ui::lang = 0;
+  SUCCEED() << "no assertion of Dear ImGui fired";
+}
+
+}  // namespace
+}  // namespace rvapp
