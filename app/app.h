@@ -4,9 +4,9 @@
 //
 // Threads: fields that a worker (input monitor, game guard, ball worker, sound threads)
 // reads while the UI thread writes them are atomics; compound data sits behind a named
-// mutex: event_mutex (events), lock_mutex (mouse lock), ball_mutex (ball presets, the
-// selection and rng); the engine guards its own curve. Everything else belongs to the UI
-// thread.
+// mutex: event_mutex (events, calibration log), lock_mutex (mouse lock), ball_mutex (ball
+// presets, the selection and rng); the engine guards its own curve. Everything else
+// belongs to the UI thread.
 //
 // Members are constructed in declaration order and destroyed in reverse, so the spam
 // engine, first, is destroyed last. Threads held here must be joined before App goes.
@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "ball_preset.h"
+#include "calibration.h"
 #include "curve.h"
 #include "input_monitor.h"
+#include "profiles.h"
 #include "settings.h"
 #include "spam_engine.h"
 
@@ -55,6 +57,10 @@ struct EventMemory {
   double lab_time = 0;      // UI time of the last sample
   double lab_sent = 0;      // counters at the last sample
   double lab_seen = 0;
+  // The limit watch's open episode of falling behind.
+  uint64_t overruns = 0;     // the engine's stall count seen last frame
+  double over_since = -1;    // UI time the episode opened, < 0: none open
+  double over_last = 0;      // UI time of the last change of the stall count
 };
 
 inline constexpr int kLabSamples = 100;
@@ -115,13 +121,14 @@ struct App {
   int sound_pack = 0;        // 0..9
   float sound_vol = 0.5f;    // 0..1
 
-  // [Events and calibration] The calibration log (of the engine's CalStep) joins with the
-  // calibration.
+  // [Events and calibration] event_mutex also guards cal_log: the calibration thread
+  // appends each step, the Engine page copies them.
   std::mutex event_mutex;
   std::vector<std::pair<uint16_t, bool>> events;  // (key, down), monitor -> UI thread
+  std::vector<ravek::CalStep> cal_log;            // steps of the running or last calibration
   std::thread cal_thread;
   std::atomic<bool> calibrating{false};
-  std::atomic<int> cal_result{0};  // limit found by the last calibration, 0 = none yet
+  std::atomic<int> cal_result{0};  // limit found by a calibration, until handle_events takes it
   EventMemory event_memory;
 
   // [Speed]
@@ -160,10 +167,21 @@ struct App {
   int overlay_anim = 1;       // 0 Morph, 1 Island
   int overlay_pace = 1;       // 0..2
 
+  // [Profiles] The list and the current one (profiles.h). The file dialog's thread shares
+  // three fields with the UI thread: dialog_state (0 idle, 1 open, 2 finished with its
+  // result waiting), dialog_export (set before the thread starts) and dialog_path (the
+  // chosen file, empty for a cancel: written by the thread before it sets 2, read by the UI
+  // thread only after it saw 2 and joined the thread).
+  std::vector<Profile> profiles;
+  int profile_index = 0;
+  std::atomic<int> dialog_state{0};
+  bool dialog_export = false;
+  std::filesystem::path dialog_path;
+  std::thread dialog_thread;
+
   // Later, with their modules: the ball worker (ravek::BallCurve, replacing BallTiming),
   // the Discord presence client, the click-sound player and the values shared with the
-  // sound threads, the calibration log, the now-playing reader, the profiles with their
-  // file dialogs.
+  // sound threads, the now-playing reader.
 };
 
 // The one App, set by main (and by each test) right after constructing it.

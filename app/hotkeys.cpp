@@ -71,7 +71,9 @@ void finish_calibration(App& a) {
   const bool now = a.calibrating;
   if (a.event_memory.was_calibrating && !now) {
     if (a.cal_thread.joinable()) a.cal_thread.join();
-    a.max_kps = a.cal_result;
+    // Taken once: a result left in cal_result would otherwise undo, at shut-down, a limit
+    // the watch lowered since.
+    a.max_kps = a.cal_result.exchange(0);
     a.keys_blocked = a.rebinding != kRebindNone;
     apply_kps();
     apply_curve();

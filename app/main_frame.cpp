@@ -15,6 +15,7 @@
 #include "hotkeys.h"
 #include "imgui.h"
 #include "motion.h"
+#include "profiles.h"
 #include "scale.h"
 #include "screens.h"
 #include "service_update.h"
@@ -137,7 +138,7 @@ void profile_card(ImVec2 side_min, ImVec2 side_max) {
     list->AddLine({side_min.x + 14 * s, a.y - 2 * s}, {side_max.x - 14 * s, a.y - 2 * s}, 0x11ffffff);
   list->AddRectFilled(a, b, ui::white(static_cast<int>(10 * hv)), 10 * s);
   ui::spaced(list, face(3), 10, {a.x + 18 * s, a.y + 14 * s}, ui::kDim, ui::tr("PROFILE", "ПРОФИЛЬ"));
-  const std::string name = ui::tr("Main", "Основной");
+  const std::string& name = current_profile_name();
   list->PushClipRect(a, {b.x - 26 * s, b.y}, true);
   list->AddText(face(1), 15 * s, {a.x + 18 * s, a.y + 32 * s}, ui::kFg, name.c_str());
   list->PopClipRect();
@@ -178,8 +179,10 @@ void page_title_only(int page) {
 void draw_page() {
   switch (g->page) {
     case kPageMacro: page_macro(); return;
-    case kPageCurve: break;
-    case kPageInputLab: break;
+    case kPageCurve: page_curve(); return;
+    case kPageEngine: page_engine(); return;
+    case kPageProfiles: page_profiles(); return;
+    case kPageInputLab: return;
     default: page_title_only(g->page); return;
   }
 }
@@ -289,6 +292,7 @@ void macro_off_notice() {
 
 void main_frame() {
   handle_events();
+  finish_dialog();
   draw_backdrop();
 
   const float s = ui::scale();

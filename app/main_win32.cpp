@@ -8,10 +8,12 @@
 
 #include "app.h"
 #include "app_settings.h"
+#include "calibration_link.h"
 #include "command_line.h"
 #include "host.h"
 #include "hotkeys.h"
 #include "main_frame.h"
+#include "profiles.h"
 #include "service_link.h"
 #include "service_update.h"
 
@@ -31,6 +33,7 @@ int fail(const wchar_t* message) {
 void bind_hooks() {
   g_hooks.toggle_hidden = [] { ui::toggle_hidden(); };
   g_hooks.focused = [] { return ui::focused(); };
+  g_hooks.limit_watch = limit_watch;
 }
 
 int run(int argc, char** argv) {
@@ -44,6 +47,7 @@ int run(int argc, char** argv) {
   apply_cached_config(config_cache);
   load_settings();
   apply_lang_option(cl);
+  load_profiles();
   apply_overrides(cl, app);
 
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -60,6 +64,8 @@ int run(int argc, char** argv) {
   const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
   if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
 
+  // A PC never calibrated gets its limit measured now, not the cautious default.
+  calibrate_first_start(app.shot_mode || ui::shot_mode());
   if (!app.shot_mode && !ui::shot_mode())
     start_config_poll(g_config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
 
@@ -72,9 +78,9 @@ int run(int argc, char** argv) {
   g_config_poll.stop = true;
   if (app.guard_thread.joinable()) app.guard_thread.join();
   if (app.typing_thread.joinable()) app.typing_thread.join();
+  join_dialog();  // a dialog still open holds App's dialog fields
   app.engine.stop();
-  if (app.cal_thread.joinable()) app.cal_thread.join();
-  if (const int found = app.cal_result.load()) app.max_kps = found;
+  join_calibration();
   save_settings();
   ui::shutdown();
   // Leaving run() destroys App: the input monitor stops, then the engine.

@@ -11,6 +11,7 @@
 #include "hotkeys.h"
 #include "keys.h"
 #include "motion.h"
+#include "profiles.h"
 #include "scale.h"
 #include "screens.h"
 #include "theme.h"
@@ -138,7 +139,7 @@ void quick_row() {
 
 void controls_card(ImVec2 size) {
   const bool open = ui::begin_section(
-      "controls", ui::tr("CONTROLS", "УПРАВЛЕНИЕ"), size, ui::tr("Main", "Основной"), false,
+      "controls", ui::tr("CONTROLS", "УПРАВЛЕНИЕ"), size, current_profile_name().c_str(), false,
       ui::tr("Any keyboard key or mouse button can be bound. LMB/RMB cannot start the macro.",
              "Можно назначить любую клавишу или кнопку мыши. ЛКМ/ПКМ не могут запускать макрос."));
   if (open) {

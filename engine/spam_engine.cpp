@@ -1,11 +1,18 @@
 #include "spam_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "spam_run.h"
 
 namespace ravek {
+
+namespace {
+
+constexpr std::chrono::seconds kIsolationPeriod{1};
+
+}  // namespace
 
 SpamState::SpamState(std::unique_ptr<EngineHost> host) : host_(std::move(host)) {
   curve_.span = 1500;
@@ -80,13 +87,52 @@ void SpamEngine::stop() {
 
 void SpamEngine::set_isolation(bool on) {
   if (isolation.exchange(on) == on) return;
-  if (!on) {
+  if (on) {
+    if (!probe_) probe_ = host().make_cpu_probe();
+    if (probe_) {
+      {
+        std::lock_guard lock(iso_mutex_);
+        iso_stop_ = false;
+      }
+      iso_thread_ = std::thread([this] { isolation_loop(); });
+    }
+  } else {
+    {
+      std::lock_guard lock(iso_mutex_);
+      iso_stop_ = true;
+    }
+    iso_cv_.notify_all();
+    if (iso_thread_.joinable()) iso_thread_.join();
+    // Reset after the join, so no late choice of the thread survives.
     chosen_cpu = -1;
-    core_first = -1;
     core_last = -1;
+    core_first = -1;
     core_load = 0;
   }
   host().signal();
+}
+
+// The isolation thread: a sample and a choice once a second until isolation is turned off.
+// A failed query is simply tried again a second later.
+void SpamEngine::isolation_loop() {
+  CpuProbe& probe = *probe_;
+  probe.on_thread_start();
+  Isolator iso(probe);
+  const bool can_sample = probe.available();
+  std::unique_lock lock(iso_mutex_);
+  while (!iso_stop_) {
+    if (can_sample) {
+      lock.unlock();
+      if (const std::optional<CoreChoice> c = iso.cycle(chosen_cpu.load(), pinned.load())) {
+        core_first = c->first;
+        core_last = c->last;
+        core_load = c->load;
+        chosen_cpu = c->cpu;  // last: whoever sees the choice sees its range and load
+      }
+      lock.lock();
+    }
+    iso_cv_.wait_for(lock, kIsolationPeriod, [this] { return iso_stop_; });
+  }
 }
 
 void SpamEngine::loop() {

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "core_isolation.h"
 #include "curve.h"
 #include "gate.h"
 
@@ -48,6 +50,9 @@ class EngineHost {
   // Pins the calling (engine) thread to the encoded CPU, or undoes the pin for -1.
   // Returns whether the thread is pinned afterwards.
   virtual bool apply_pin(int64_t /*cpu*/) { return false; }
+  // The processor sampling of core isolation; null where the OS offers none (then
+  // isolation stays a flag and nothing is ever pinned).
+  virtual std::unique_ptr<CpuProbe> make_cpu_probe() { return nullptr; }
 };
 
 inline constexpr uint32_t kBatchPairs = 32;
@@ -116,13 +121,23 @@ class SpamEngine : public SpamState {
   void start();
   // Returns once the run's last batch has been injected. Never call it on the engine thread.
   void stop();
+  // On: starts the isolation thread, which publishes a choice once a second. Off: ends it
+  // and clears what it published. Either way the engine applies or undoes the pin at its
+  // next wake-up. Not thread-safe against itself: one thread (the UI's) calls it.
   void set_isolation(bool on);
 
  private:
   void loop();
+  void isolation_loop();
 
   Gate idle_;  // stop() waits here for `busy` to fall
   std::thread thread_;
+
+  std::unique_ptr<CpuProbe> probe_;
+  std::mutex iso_mutex_;
+  std::condition_variable iso_cv_;  // wakes the isolation thread's wait when it must end
+  bool iso_stop_ = false;           // guarded by iso_mutex_
+  std::thread iso_thread_;
 };
 
 }  // namespace ravek

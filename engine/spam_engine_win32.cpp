@@ -1,11 +1,15 @@
 // Windows engine host: the performance counter, a high-resolution waitable timer plus an
 // auto-reset wake event, SendInput from a prebuilt record buffer, and the desktop's
-// composition timing for Frame Sync. Only OS calls live here; decisions are in spam_run.
+// composition timing for Frame Sync, and core isolation's pin and probe. Only OS calls live
+// here; decisions are in spam_run and core_isolation.
 #include <windows.h>
 #include <dwmapi.h>
 #include <immintrin.h>
 #include <mmsystem.h>
 
+#include <atomic>
+
+#include "core_isolation_win32.h"
 #include "keystroke_win32.h"
 #include "proc_win32.h"
 #include "spam_engine.h"
@@ -69,7 +73,7 @@ class Win32Host final : public EngineHost {
   }
 
   ~Win32Host() override {
-    if (thread_handle_) CloseHandle(thread_handle_);
+    if (HANDLE h = thread_handle_.load()) CloseHandle(h);
     if (timer_) CloseHandle(timer_);
     if (wake_) CloseHandle(wake_);
     if (coarse_timer_) timeEndPeriod(1);
@@ -79,8 +83,10 @@ class Win32Host final : public EngineHost {
 
   void on_thread_start() override {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread_handle_,
+    HANDLE self = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
                     THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0);
+    thread_handle_ = self;
   }
 
   int64_t freq() const override { return qpf(); }
@@ -119,10 +125,16 @@ class Win32Host final : public EngineHost {
     return true;
   }
 
+  bool apply_pin(int64_t cpu) override { return pin_.apply(cpu); }
+
+  std::unique_ptr<CpuProbe> make_cpu_probe() override { return make_win32_cpu_probe(thread_handle_); }
+
  private:
   HANDLE wake_ = nullptr;
   HANDLE timer_ = nullptr;
-  HANDLE thread_handle_ = nullptr;
+  // Read by the isolation thread for the engine thread's CPU time.
+  std::atomic<HANDLE> thread_handle_{nullptr};
+  ThreadPin pin_;
   bool coarse_timer_ = false;
   DwmTimingFn dwm_timing_ = nullptr;
   INPUT batch_[2 * kBatchPairs]{};

@@ -11,7 +11,6 @@ namespace {
 constexpr double kStallSeconds = 0.05;     // Classic/Adaptive Flow: this far behind is a stall
 constexpr double kRampHoldSeconds = 0.3;   // full boost, then a half cosine of the same length
 constexpr double kAdaptSeconds = 0.1;
-constexpr int64_t kPinMaxKps = 800;        // above this the pin costs more than it gives
 constexpr uint64_t kFrameMaxKeystrokes = 4096;
 
 }  // namespace
@@ -79,7 +78,7 @@ void SpamRun::reload() {
 }
 
 void SpamRun::apply_pin() {
-  const int64_t wanted = (s_.isolation.load() && rate_ < kPinMaxKps) ? s_.chosen_cpu.load() : -1;
+  const int64_t wanted = (s_.isolation.load() && rate_ < kIsolationMaxKps) ? s_.chosen_cpu.load() : -1;
   if (wanted == pin_) return;
   s_.pinned = host_.apply_pin(wanted);
   pin_ = wanted;

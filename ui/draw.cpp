@@ -148,19 +148,6 @@ float spaced(ImDrawList* list, ImFont* font, float size, ImVec2 pos, ImU32 colou
   return any ? x - gap : 0;
 }
 
-std::string fmt_int(std::int64_t v) {
-  // The magnitude in unsigned arithmetic, where INT64_MIN has one too.
-  const std::uint64_t mag =
-      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  const std::string digits = std::to_string(mag);
-  std::string out = v < 0 ? "-" : "";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
-    out += digits[i];
-  }
-  return out;
-}
-
 void logo(ImDrawList* list, ImVec2 pos, float size, ImU32 colour, bool glow) {
   static std::vector<ImVec2> pts;  // scratch, reused every frame (UI thread only)
   const auto place = [&](const std::vector<ImVec2>& outline) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "imgui.h"
+#include "numbers.h"  // fmt_int, which the screens use with the drawing
 
 namespace ui {
 
@@ -43,9 +44,6 @@ void text(ImFont* font, float size, ImU32 colour, std::string_view s);
 float spaced(ImDrawList* list, ImFont* font, float size, ImVec2 pos, ImU32 colour,
              std::string_view s);
 
-// Decimal digits in groups of three separated by a space, "-" before negatives:
-// 1234567 -> "1 234 567".
-std::string fmt_int(std::int64_t v);
 
 // The product mark with its box's top-left corner at `pos`, `size` pixels high and
 // 557/497 of that wide; `glow` adds a soft light behind it and strokes around it.

@@ -6,11 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "app_fixture.h"
 #include "app_settings.h"
-#include "headless_imgui.h"
-#include "item_locator.h"
 #include "main_frame.h"
+#include "screen_driver.h"
 #include "screen_math.h"
 #include "scale_stub.h"
 #include "screens.h"
@@ -128,61 +126,20 @@ TEST(DashedOutline, SpansFollowThePhase) {
 
 // [SECTION] The frame, driven
 
-class FrameTest : public testing::AppTest {
+class FrameTest : public testing::ScreenTest {
  protected:
+  FrameTest() : ScreenTest(true) {}
   void SetUp() override {
-    AppTest::SetUp();
-    ImGui::GetIO().ConfigInputTrickleEventQueue = false;
-    ui_test::record_items();
+    ScreenTest::SetUp();
     app().only_roblox = false;
     step();  // the windows exist before the mouse comes
     step();
   }
   void TearDown() override {
     app().engine.stop();
-    AppTest::TearDown();
+    ScreenTest::TearDown();
   }
-
-  // One frame of the main window with the mouse at `pos`, its left button `down`.
-  void step(ImVec2 pos = {-1, -1}, bool down = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    if (pos.x >= 0) io.AddMousePosEvent(pos.x, pos.y);
-    io.AddMouseButtonEvent(0, down);
-    now_ += 1.0 / 60;
-    gui_.frame();
-    main_frame();
-  }
-  void key(ImGuiKey k, bool ctrl = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, true);
-    io.AddKeyEvent(k, true);
-    step();
-    io.AddKeyEvent(k, false);
-    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
-    step();
-  }
-  ImVec2 centre(const char* label, int nth = 0) {
-    const auto box = ui_test::find_item(label, nth);
-    EXPECT_TRUE(box) << "no item " << label;
-    return box ? box->centre() : ImVec2{-100, -100};
-  }
-  void click(ImVec2 p) {
-    step(p, false);
-    step(p, true);
-    step(p, false);
-    step(p, false);
-  }
-  void click(const char* label) { click(centre(label)); }
-  // Replaces the text of the field with this label and presses Enter.
-  void type_into(const char* label, const char* text) {
-    click(label);
-    key(ImGuiKey_A, true);
-    ImGui::GetIO().AddInputCharactersUTF8(text);
-    step();
-    key(ImGuiKey_Enter);
-  }
-
-  ui_test::HeadlessImGui gui_{true, false};
+  void draw_frame() override { main_frame(); }
 };
 
 TEST_F(FrameTest, RunButtonInToggleModeStartsAndStops) {

@@ -41,11 +41,12 @@ fs::path settings_file() { return ui::Settings::dir() / "settings.ini"; }
 TEST(AppProcess, HotkeyRunsTheEngineAndCloseKeepsTheSettings) {
   if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
   // The macro acts only while Roblox is in front unless told otherwise; there is no Roblox
-  // here.
+  // here. A PC not calibrated yet would calibrate first, spamming keystrokes of its own.
   fs::remove(settings_file());
   {
     ui::Settings s;
     s.set("only_roblox", "0");
+    s.set("max_kps", "1000");
     ASSERT_TRUE(s.save());
   }
   InputMonitor monitor;

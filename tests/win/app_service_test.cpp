@@ -77,6 +77,7 @@ TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
   {
     ui::Settings s;
     s.set("only_roblox", "0");  // no Roblox here
+    s.set("max_kps", "1000");   // calibrated: no calibration of its own at the first start
     ASSERT_TRUE(s.save());
   }
   control("off-held");  // the first answer waits until released

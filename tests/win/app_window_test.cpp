@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app_files_win32.h"
 #include "input_monitor.h"
 #include "keys.h"
 #include "png_win32.h"
@@ -34,16 +36,13 @@ constexpr int kSliderY = 299, kSliderKnobAt100 = 888, kSliderPastEnd = 1070;
 constexpr RECT kRunBand{230, 606, 1056, 652};
 constexpr RECT kMaxSegment{1000, 334, 1042, 354};  // quick set "MAX"
 
-fs::path program() { return testing::exe_dir() / ".." / "app" / "ravek-core.exe"; }
-fs::path settings_file() { return ui::Settings::dir() / "settings.ini"; }
+using testing::core_program;
 
-// A settings file of the given lines (and the hotkeys working in any window).
-void write_settings(std::initializer_list<std::pair<const char*, const char*>> values) {
-  fs::remove(settings_file());
-  ui::Settings s;
-  s.set("only_roblox", "0");
-  for (const auto& [k, v] : values) s.set(k, v);
-  ASSERT_TRUE(s.save());
+// A settings file of these values, the hotkeys working in any window and a PC calibrated at
+// 150 KPS (a first start would calibrate, owning the engine and the keys meanwhile).
+void write_settings(std::vector<std::pair<std::string, std::string>> values) {
+  values.insert(values.begin(), {"max_kps", "150"});
+  ASSERT_TRUE(testing::write_app_settings(values));
 }
 
 // The pictures land beside the test, for people to look at.
@@ -56,7 +55,7 @@ fs::path shot_path(const std::string& name) {
 std::optional<testing::Picture> shoot(const std::string& name, const std::wstring& options) {
   const fs::path png = shot_path(name);
   fs::remove(png);
-  Process app(quoted(program()) + L" --shot " + quoted(png) + L" " + options);
+  Process app(quoted(core_program()) + L" --shot " + quoted(png) + L" " + options);
   if (!app.ok()) return std::nullopt;
   const int code = app.wait(60000);
   EXPECT_EQ(code, 0) << name;
@@ -65,22 +64,25 @@ std::optional<testing::Picture> shoot(const std::string& name, const std::wstrin
 
 double level(const testing::Picture& p, RECT r) { return p.mean_level(r.left, r.top, r.right, r.bottom); }
 
+// Every built page in both languages, and the main screen also at scale 1.5.
 TEST(AppWindow, ShotsInBothLanguagesAndTwoScales) {
   write_settings({});
+  struct Shot {
+    int page;
+    float scale;
+  };
+  const Shot shots[] = {{0, 1}, {0, 1.5f}, {1, 1}, {2, 1}, {7, 1}};
   for (const char* lang : {"en", "ru"}) {
-    for (const float scale : {1.0f, 1.5f}) {
-      for (const int page : {0, 2}) {
-        const std::string name = std::string("page") + std::to_string(page) + "-" + lang + "-" +
-                                 (scale == 1 ? "1x" : "1.5x");
-        const std::wstring options = L"--frames 8 --page " + std::to_wstring(page) + L" --lang " +
-                                     std::wstring(lang, lang + 2) + L" --motion-scale " +
-                                     (scale == 1 ? L"1" : L"1.5");
-        const auto pic = shoot(name, options);
-        ASSERT_TRUE(pic) << name;
-        EXPECT_EQ(pic->w, static_cast<UINT>(std::lround(1080 * scale))) << name;
-        EXPECT_EQ(pic->h, static_cast<UINT>(std::lround(700 * scale))) << name;
-        EXPECT_TRUE(pic->varied()) << name << " is blank";
-      }
+    for (const Shot& shot : shots) {
+      const bool big = shot.scale != 1;
+      const std::string name = "page" + std::to_string(shot.page) + "-" + lang + (big ? "-1.5x" : "-1x");
+      const std::wstring options = L"--frames 8 --page " + std::to_wstring(shot.page) + L" --lang " +
+                                   std::wstring(lang, lang + 2) + L" --motion-scale " + (big ? L"1.5" : L"1");
+      const auto pic = shoot(name, options);
+      ASSERT_TRUE(pic) << name;
+      EXPECT_EQ(pic->w, static_cast<UINT>(std::lround(1080 * shot.scale))) << name;
+      EXPECT_EQ(pic->h, static_cast<UINT>(std::lround(700 * shot.scale))) << name;
+      EXPECT_TRUE(pic->varied()) << name << " is blank";
     }
   }
 }
@@ -120,11 +122,11 @@ TEST(AppWindow, DragOnTheSpeedSliderToItsEndSelectsMax) {
 // The real window: focus it and move the X pointer over it in client coordinates.
 class RealWindow {
  public:
-  RealWindow() : app_(quoted(program())) {
+  RealWindow() : app_(quoted(core_program())) {
     if (app_.ok()) hwnd_ = testing::find_main_window(app_.pid(), 30000);
   }
   bool ok() const { return hwnd_ != nullptr; }
-  bool focus() { return testing::xdo("search --sync --onlyvisible --name ^ravek$ windowfocus --sync"); }
+  bool focus() { return testing::focus_program(); }
   bool at(POINT client) {
     ClientToScreen(hwnd_, &client);
     // NOTE: no --sync: it waits for a motion event, and there is none when the pointer is
@@ -174,7 +176,7 @@ TEST(AppWindow, DraggedSpeedIsKeptAtClose) {
   ASSERT_TRUE(testing::xdo("mouseup 1"));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(w.close(), 0);
-  // Not calibrated: the slider ends at 150.
+  // The slider ends at the calibrated limit.
   EXPECT_EQ(ui::Settings{}.str("kps", ""), "150");
 }
 

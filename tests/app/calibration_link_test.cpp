@@ -1,0 +1,278 @@
+// Calibration in the application with a scripted PC: the calibration thread, its log, the
+// result taken by the frames or kept at shut-down, the first-start rule, and the limit
+// watch over a moved UI clock.
+#include "calibration_link.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app_fixture.h"
+#include "app_settings.h"
+#include "hotkeys.h"
+#include "tunables.h"
+
+namespace rvapp {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CalibrationLink : public testing::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    g_hooks.limit_watch = limit_watch;
+    pc(1e9);
+  }
+  void TearDown() override {
+    open_gate();
+    join_calibration();
+    g_cal_measure = nullptr;
+    AppTest::TearDown();
+  }
+
+  // The calibration measures a PC that takes up to `capacity` KPS. Steps wait while the
+  // gate is shut.
+  void pc(double capacity) {
+    g_cal_measure = [this, capacity](double kps, double) {
+      {
+        std::unique_lock lock(gate_mutex_);
+        gate_cv_.wait(lock, [this] { return gate_open_; });
+      }
+      return ravek::make_step(kps, kps <= capacity ? kps : kps / 2, kps, 1);
+    };
+  }
+  void shut_gate() {
+    std::lock_guard lock(gate_mutex_);
+    gate_open_ = false;
+  }
+  void open_gate() {
+    {
+      std::lock_guard lock(gate_mutex_);
+      gate_open_ = true;
+    }
+    gate_cv_.notify_all();
+  }
+  void wait_until_done() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (app().calibrating && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(app().calibrating) << "the calibration did not end";
+  }
+
+  std::mutex gate_mutex_;
+  std::condition_variable gate_cv_;
+  bool gate_open_ = true;
+};
+
+// A calibration runs on its own thread with the hotkeys blocked; the next frame takes its
+// result, saves it, and the speed is bounded by the new limit.
+TEST_F(CalibrationLink, CalibrationRunsAndTheNextFrameTakesItsResult) {
+  App& a = app();
+  a.max_kps = 2000;
+  a.kps = 1500;
+  apply_kps();
+  a.engine.set_key(a.spam_key);
+  a.engine.start();
+  pc(1300);
+  shut_gate();
+  start_calibration();
+  EXPECT_TRUE(a.calibrating);
+  EXPECT_TRUE(a.keys_blocked);
+  EXPECT_FALSE(a.engine.running) << "the engine belongs to the calibration now";
+  start_calibration();  // one at a time: nothing happens
+  open_gate();
+  wait_until_done();
+
+  const auto log = cal_log_copy();
+  ASSERT_EQ(log.size(), 8u);
+  EXPECT_EQ(log.front().target, 250);
+  EXPECT_EQ(log.back().target, 1250);
+  EXPECT_EQ(a.max_kps, 2000) << "taken by the frame, not by the thread";
+  handle_events();
+  EXPECT_EQ(a.max_kps, 1250);
+  EXPECT_EQ(limit(), 1250);
+  EXPECT_EQ(a.kps, 1250.0f) << "the slider's bound follows";
+  EXPECT_EQ(a.engine.kps, 1250.0);
+  EXPECT_EQ(a.engine.key, a.spam_key) << "the engine presses the spam key again";
+  EXPECT_FALSE(a.keys_blocked);
+  EXPECT_EQ(on_disk().str("max_kps", ""), "1250");
+
+  // A recalibration clears the log of the last one.
+  shut_gate();
+  start_calibration();
+  EXPECT_TRUE(cal_log_copy().empty());
+  open_gate();
+  wait_until_done();
+  handle_events();
+  EXPECT_EQ(cal_log_copy().size(), 8u);
+}
+
+// A PC where nothing passes ends uncalibrated: the cautious limit, and a calibration at
+// the next start.
+TEST_F(CalibrationLink, NothingPassingLeavesThePcUncalibrated) {
+  App& a = app();
+  a.max_kps = 700;
+  pc(0);
+  start_calibration();
+  wait_until_done();
+  handle_events();
+  EXPECT_EQ(a.max_kps, 0);
+  EXPECT_EQ(limit(), 150);
+}
+
+TEST_F(CalibrationLink, FirstStartCalibratesOnlyANeverCalibratedPcOutsideShots) {
+  const struct {
+    int max_kps;
+    bool shot, starts;
+  } cases[] = {{0, false, true}, {0, true, false}, {800, false, false}};
+  for (const auto& c : cases) {
+    app().max_kps = c.max_kps;
+    calibrate_first_start(c.shot);
+    EXPECT_EQ(app().calibrating.load(), c.starts) << c.max_kps << " " << c.shot;
+    wait_until_done();
+    handle_events();
+  }
+}
+
+// Closing the window during a calibration waits for it and keeps what it found.
+TEST_F(CalibrationLink, ShutDownWaitsAndKeepsTheResult) {
+  App& a = app();
+  pc(5000);
+  shut_gate();
+  start_calibration();
+  std::thread release([this] {
+    std::this_thread::sleep_for(50ms);
+    open_gate();
+  });
+  a.engine.stop();
+  join_calibration();
+  release.join();
+  EXPECT_FALSE(a.calibrating);
+  EXPECT_EQ(a.max_kps, 5000);
+}
+
+// A result the frames took is not applied again at shut-down: it would undo a limit the
+// watch lowered meanwhile.
+TEST_F(CalibrationLink, ShutDownDoesNotUndoALoweredLimit) {
+  App& a = app();
+  start_calibration();
+  wait_until_done();
+  handle_events();
+  ASSERT_EQ(a.max_kps, 32000);
+  a.max_kps = 1200;  // lowered by the limit watch
+  join_calibration();
+  EXPECT_EQ(a.max_kps, 1200);
+}
+
+// The speed's bound: the calibrated maximum, 150 before a calibration, twice either with
+// Overdrive.
+TEST_F(CalibrationLink, LimitIsTheMaximumOrTwiceItWithOverdrive) {
+  const struct {
+    int max_kps;
+    bool overdrive;
+    int limit;
+  } cases[] = {
+      {0, false, 150}, {0, true, 300}, {2000, false, 2000}, {2000, true, 4000},
+      {-40, false, 150},                           // a damaged file counts as uncalibrated
+      {INT_MAX, true, INT_MAX},                    // twice a huge value does not wrap
+  };
+  for (const auto& c : cases) {
+    app().max_kps = c.max_kps;
+    app().overdrive = c.overdrive;
+    EXPECT_EQ(limit(), c.limit) << c.max_kps << (c.overdrive ? " with Overdrive" : "");
+  }
+}
+
+// [SECTION] Limit watch
+
+class LimitWatch : public testing::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    g_hooks.limit_watch = limit_watch;
+    App& a = app();
+    a.max_kps = 2000;
+    a.kps = 1800;
+    apply_kps();
+    // Slow, so that the engine itself hardly ever falls behind: the test makes the stalls.
+    a.engine.set_kps(1);
+    a.engine.start();
+    limit_watch();  // sees the stall count as it is
+  }
+  void sent_rate(float kps) {
+    for (float& s : app().lab_sent) s = kps;
+  }
+  // Frames every 0.1 s for `seconds`; the engine falls behind every `every` seconds.
+  void frames(double seconds, double every) {
+    double next = now_;
+    for (const double end = now_ + seconds; now_ < end + 1e-9; now_ += 0.1) {
+      if (now_ >= next - 1e-9) {
+        ++app().engine.stalls;
+        next += every;
+      }
+      limit_watch();
+    }
+  }
+};
+
+TEST_F(LimitWatch, LowersTheLimitToWhatThePcDelivers) {
+  App& a = app();
+  sent_rate(1200);
+  frames(1.4, 0.5);
+  EXPECT_EQ(a.max_kps, 2000) << "not before 1.5 s";
+  frames(0.2, 0.5);
+  EXPECT_EQ(a.max_kps, 1080);  // 90% of 1200
+  EXPECT_EQ(a.kps, 1080.0f);
+  EXPECT_EQ(on_disk().str("max_kps", ""), "1080");
+  EXPECT_EQ(a.notice, "Your PC delivers only ~1 080 KPS: limit lowered. Recalibrate in Engine for an exact value.");
+  EXPECT_GT(a.notice_until, now_ + 7.5) << "shown for 8 s";
+  EXPECT_LE(a.notice_until, now_ + 8);
+
+  ui::lang = 1;
+  sent_rate(100);
+  frames(1.6, 0.5);
+  EXPECT_EQ(a.max_kps, 90);
+  EXPECT_EQ(a.notice,
+            "Ваш ПК сейчас выдаёт только ~90 KPS: лимит снижен. Перекалибруйте в «Движке» для точного значения.");
+}
+
+TEST_F(LimitWatch, LeavesTheLimitAlone) {
+  const struct {
+    const char* what;
+    float sent;
+    double every;  // seconds between stalls
+    ravek::Delivery delivery;
+    bool running, calibrating;
+    int max_kps;  // after the episode
+  } cases[] = {
+      {"never below 50", 55, 0.5, ravek::Delivery::Classic, true, false, 2000},
+      {"never raises", 2500, 0.5, ravek::Delivery::Classic, true, false, 2000},
+      {"Adaptive Flow adapts by itself", 1200, 0.5, ravek::Delivery::AdaptiveFlow, true, false, 2000},
+      {"stalls more than 1 s apart", 1200, 1.2, ravek::Delivery::Classic, true, false, 2000},
+      {"engine not running", 1200, 0.5, ravek::Delivery::Classic, false, false, 2000},
+      {"during a calibration", 1200, 0.5, ravek::Delivery::Classic, true, true, 2000},
+      {"50 exactly is allowed", 56, 0.5, ravek::Delivery::Classic, true, false, 50},
+  };
+  for (const auto& c : cases) {
+    App& a = app();
+    a.max_kps = 2000;
+    a.delivery = c.delivery;
+    a.calibrating = c.calibrating;
+    if (c.running)
+      a.engine.start();
+    else
+      a.engine.stop();
+    sent_rate(c.sent);
+    frames(4, c.every);
+    EXPECT_EQ(a.max_kps, c.max_kps) << c.what;
+    a.calibrating = false;
+  }
+}
+
+}  // namespace
+}  // namespace rvapp

@@ -1,0 +1,150 @@
+// The Engine page: its texts that carry decisions, and the page drawn through a headless
+// Dear ImGui context and clicked with a simulated mouse.
+#include "page_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "calibration_link.h"
+#include "screen_driver.h"
+#include "screens.h"
+#include "tunables.h"
+
+namespace rvapp {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(EngineText, CalibrateButtonLabel) {
+  EXPECT_STREQ(calibrate_label(false, 0), "Calibrate###cal");
+  EXPECT_STREQ(calibrate_label(false, 4000), "Recalibrate###cal");
+  EXPECT_STREQ(calibrate_label(true, 4000), "Calibrating...###cal");
+  ui::lang = 1;
+  EXPECT_STREQ(calibrate_label(true, 0), "Калибровка...###cal");
+  ui::lang = 0;
+}
+
+// A log of 12 steps shows only the last 8; the progress bar is full from the 11th step on.
+TEST(EngineText, LogShowsTheLastEightSteps) {
+  std::vector<ravek::CalStep> steps;
+  for (int i = 1; i <= 12; ++i) steps.push_back({250.0 * i, 249.6 * i, 0.9994, i % 2 == 0});
+  const auto lines = cal_log_lines(steps);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines.front(), "   1250        1248       99.9%  x");
+  EXPECT_EQ(lines.back(), "   3000        2995       99.9%  ok");
+  EXPECT_EQ(cal_log_lines({steps.begin(), steps.begin() + 3}).size(), 3u);
+
+  EXPECT_FLOAT_EQ(cal_progress(0), 0);
+  EXPECT_FLOAT_EQ(cal_progress(5), 5.0f / 11);
+  EXPECT_FLOAT_EQ(cal_progress(11), 1);
+  EXPECT_FLOAT_EQ(cal_progress(16), 1);
+}
+
+TEST(EngineText, CoreRow) {
+  const struct {
+    const char* what;
+    double rate;
+    bool pinned;
+    int first, last;
+    float load;
+    const char* text;
+    bool bright;
+  } cases[] = {
+      {"not pinned", 300, false, 2, 3, 0.1f, "—", false},
+      {"pinned at 900 KPS", 900, true, 2, 3, 0.1f, "not used from 800 KPS", true},
+      {"800 KPS, not pinned", 800, false, -1, -1, 0, "not used from 800 KPS", false},
+      {"no core chosen yet", 300, true, -1, -1, 0, "measuring…", true},
+      {"a core of two processors", 300, true, 2, 3, 0.123f, "CPU 2–3 · load 12%", true},
+      {"a core of one processor", 300, true, 5, 5, 0.5f, "CPU 5 · load 50%", true},
+  };
+  for (const auto& c : cases) {
+    const CoreText t = core_text(c.rate, c.pinned, c.first, c.last, c.load);
+    EXPECT_EQ(t.text, c.text) << c.what;
+    EXPECT_EQ(t.pinned, c.bright) << c.what;
+  }
+  ui::lang = 1;
+  EXPECT_EQ(core_text(300, true, 2, 3, 0.25f).text, "CPU 2–3 · загрузка 25%");
+  ui::lang = 0;
+}
+
+// [SECTION] The page, driven
+
+class EnginePage : public testing::ScreenTest {
+ protected:
+  EnginePage() : ScreenTest(false) {}
+  void SetUp() override {
+    ScreenTest::SetUp();
+    // A fast PC, measured quickly.
+    g_cal_measure = [](double kps, double) {
+      std::this_thread::sleep_for(5ms);
+      return ravek::make_step(kps, kps, kps, 1);
+    };
+    step();
+    step();
+  }
+  void TearDown() override {
+    join_calibration();
+    g_cal_measure = nullptr;
+    ScreenTest::TearDown();
+  }
+
+  // The events, then the page in a 1080 × 700 window's content area.
+  void draw_frame() override {
+    handle_events();
+    C0 = {220, 60};
+    C1 = {1066, 656};
+    page_engine();
+  }
+};
+
+// Before any calibration the button reads "Calibrate"; while one runs it is disabled and
+// reads "Calibrating..."; afterwards "Recalibrate", with the result taken.
+TEST_F(EnginePage, CalibrateButtonRunsACalibration) {
+  ASSERT_TRUE(ui_test::find_item("Calibrate###cal"));
+  click("Calibrate###cal");
+  EXPECT_TRUE(app().calibrating);
+  step();
+  EXPECT_TRUE(ui_test::find_item("Calibrating...###cal"));
+  for (int i = 0; i < 600 && app().calibrating; ++i) {
+    step();
+    std::this_thread::sleep_for(2ms);
+  }
+  step();
+  EXPECT_FALSE(app().calibrating);
+  EXPECT_EQ(app().max_kps, 32000);
+  step();
+  EXPECT_TRUE(ui_test::find_item("Recalibrate###cal"));
+  EXPECT_EQ(cal_log_copy().size(), 9u);
+}
+
+// A delivery card selects its mode for the engine and saves it; the switches apply theirs.
+TEST_F(EnginePage, CardsAndSwitchesApplyAndSave) {
+  click("##dm");  // the first card is Classic: no change
+  EXPECT_EQ(app().delivery, ravek::Delivery::Classic);
+  const auto third = ui_test::find_item("##dm", 2);
+  ASSERT_TRUE(third);
+  step(third->centre());
+  step(third->centre(), true);
+  step(third->centre());
+  EXPECT_EQ(app().delivery, ravek::Delivery::FrameSync);
+  EXPECT_EQ(app().engine.delivery, ravek::Delivery::FrameSync);
+  EXPECT_EQ(on_disk().str("delivery", ""), "2");
+
+  click("##iso");
+  EXPECT_TRUE(app().isolation);
+  EXPECT_TRUE(app().engine.isolation);
+  EXPECT_EQ(on_disk().str("core_iso", ""), "1");
+  click("##iso");
+  EXPECT_FALSE(app().engine.isolation);
+
+  app().max_kps = 1000;
+  app().kps = 1000;
+  click("##od");
+  EXPECT_TRUE(app().overdrive);
+  EXPECT_EQ(limit(), 2000);
+}
+
+}  // namespace
+}  // namespace rvapp
