@@ -120,11 +120,19 @@ bool segmented(const char* id, const char* const labels[], int count, int* value
   count = std::max(0, count);
   ImFont* font = face(0);
   const float px = 13.5f * s;
-  // The two small per-call arrays: segment edges and label widths, then hovers.
-  std::vector<float> edges(3 * static_cast<std::size_t>(count));
-  float* left = edges.data();
+  // Segment edges, label widths and hovers: on the stack for any control a screen has, so
+  // a frame allocates nothing here.
+  constexpr int kOnStack = 16;
+  float stack_buf[4 * kOnStack];
+  std::vector<float> heap_buf;
+  float* left = stack_buf;
+  if (count > kOnStack) {
+    heap_buf.resize(4 * static_cast<std::size_t>(count));
+    left = heap_buf.data();
+  }
   float* right = left + count;
   float* label_w = right + count;
+  float* hover = label_w + count;
   for (int j = 0; j < count; ++j) label_w[j] = text_size(font, px, labels[j]).x;
   const float w = segmented_layout(label_w, count, min_width, s, left, right);
   const float h = 32 * s, c = 3 * s;
@@ -136,7 +144,6 @@ bool segmented(const char* id, const char* const labels[], int count, int* value
   draw_track(list, origin, w, h);
 
   bool changed = false;
-  std::vector<float> hover(static_cast<std::size_t>(count));
   for (int j = 0; j < count; ++j) {
     const bool seg_off = j < 32 && ((disabled_mask >> j) & 1u) != 0;
     ImGui::SetCursorScreenPos({origin.x + left[j], origin.y + c});

@@ -226,6 +226,24 @@ TEST_F(FrameTest, KeyBoxStartsAndCancelsARebind) {
   EXPECT_FALSE(app().keys_blocked);
 }
 
+// A key refused for the start key leaves the binding and says why under the controls.
+TEST_F(FrameTest, RefusedKeyShowsItsNotice) {
+  step();
+  click("##start");
+  ASSERT_EQ(app().rebinding, kRebindStart);
+  {
+    const std::lock_guard<std::mutex> lock(app().event_mutex);
+    app().events.push_back({app().spam_key.load(), true});  // F, the spam key
+  }
+  step();
+  EXPECT_EQ(app().rebinding, kRebindNone);
+  EXPECT_EQ(app().start_key, 0x45);
+  EXPECT_EQ(hint_text(), "This key is already used by another function.");
+  now_ += 3;  // the notice lasts 2.5 s
+  step();
+  EXPECT_EQ(hint_text(), "Click a key to rebind it. Changes save automatically.");
+}
+
 TEST_F(FrameTest, SliderChangesTheSpeedAndTheNextSaveKeepsIt) {
   app().max_kps = 1000;
   step();

@@ -29,10 +29,11 @@ using testing::Process;
 using testing::quoted;
 
 // Where things are in a 1080 × 700 window at scale 1 (client pixels): the Macro page's
-// quick-set MAX segment, the Engine page's calibrate button and its log's progress bar.
+// quick-set MAX segment, the Engine page's calibrate button and its stable maximum figure.
+// (Not the log's progress bar: eight log lines reach down into it.)
 constexpr POINT kQuickMax{1021, 344};
 constexpr POINT kCalibrateButton{323, 208};
-constexpr RECT kProgressBar{605, 271, 1048, 274};
+constexpr RECT kMaxFigure{238, 112, 306, 142};
 
 using testing::core_program;
 using testing::focus_program;
@@ -168,8 +169,8 @@ TEST(AppCalibration, EnginePageShotsDuringAndAfterACalibration) {
       EXPECT_EQ(pic->h, 700u);
       EXPECT_TRUE(pic->varied());
     }
-    // While it runs, the log has its progress bar; afterwards it is gone.
-    EXPECT_GT(level(*during, kProgressBar), level(*after, kProgressBar) + 8) << lang;
+    // While it runs, YOUR PC shows "—"; afterwards the measured maximum in large digits.
+    EXPECT_GT(level(*after, kMaxFigure), level(*during, kMaxFigure) + 8) << lang;
   }
 }
 
