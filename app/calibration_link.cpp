@@ -7,7 +7,7 @@
 
 #include "app.h"
 #include "app_settings.h"
-#include "draw.h"
+#include "numbers.h"
 #include "hotkeys.h"
 #include "tunables.h"
 

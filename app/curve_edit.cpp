@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "draw.h"
+#include "numbers.h"
 #include "tunables.h"
 
 namespace rvapp {

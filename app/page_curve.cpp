@@ -27,8 +27,6 @@ constexpr float kCardsH = 156, kGap = 12;
 // The gesture state of the graph: the dragged and the selected point.
 CurveEditor g_editor;
 
-ImFont* face(int i) { return ui::fonts[i] ? ui::fonts[i] : ImGui::GetFont(); }
-
 float text_w(ImFont* font, float size, const std::string& text) {
   return font->CalcTextSizeA(size * ui::scale(), 3.4e38f, 0, text.c_str()).x;
 }
@@ -62,7 +60,7 @@ void fill_under(ImDrawList* list, const std::vector<ImVec2>& line, float bottom)
 
 void grid(ImDrawList* list, const Plot& p) {
   const float s = ui::scale();
-  ImFont* mono = face(3);
+  ImFont* mono = ui::face(3);
   const float px = 10.5f * s;
   for (int i = 0; i <= 4; ++i) {
     const float y = p.top + static_cast<float>(i) / 4 * (p.bottom - p.top);
@@ -96,7 +94,7 @@ void draw_curve(ImDrawList* list, const Plot& p, const ravek::Curve& curve) {
 // A point's speed tag. The selected one also names its position along the axis.
 void point_tag(ImDrawList* list, const Plot& p, ImVec2 panel_min, const ravek::CurvePoint& pt, bool selected) {
   const float s = ui::scale();
-  ImFont* mono = face(3);
+  ImFont* mono = ui::face(3);
   std::string text = ui::fmt_int(std::lround(pt.y * g->kps));
   if (selected) text += " KPS · " + curve_len_str(pt.x * span(), g->curve.axis);
   const float size = selected ? 12.0f : 11.0f;
@@ -198,7 +196,7 @@ void top_line(ImVec2 o, float w) {
   const float y = o.y + 50 * s;  // controls 32 high from here
   ImGui::SetCursorScreenPos({o.x + 18 * s, y + 5 * s});
   if (ui::toggle("##con", &g->curve.enabled)) curve_changed();
-  ImFont* body = face(0);
+  ImFont* body = ui::face(0);
   ImGui::GetWindowDrawList()->AddText(body, 14 * s, {o.x + (18 + 50) * s, y + 16 * s - 7 * s}, ui::kMute,
                                       ui::tr("Enabled", "Включена"));
 

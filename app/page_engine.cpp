@@ -29,8 +29,6 @@ namespace {
 constexpr int kLogLines = 8;
 constexpr float kProgressSteps = 11;
 
-ImFont* face(int i) { return ui::fonts[i] ? ui::fonts[i] : ImGui::GetFont(); }
-
 struct Mode {
   const char* name;  // both languages
   const char* caps;
@@ -50,6 +48,12 @@ const Mode& mode_of(ravek::Delivery d) {
   return kModes[i >= 0 && i < 3 ? i : 0];
 }
 
+}  // namespace
+
+const char* delivery_name(ravek::Delivery d) { return mode_of(d).name; }
+
+namespace {
+
 // [pc] The calibrated maximum and the button that measures it again.
 void pc_card(ImVec2 size) {
   const bool cal = g->calibrating;
@@ -61,8 +65,8 @@ void pc_card(ImVec2 size) {
     const float s = ui::scale();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const std::string big = max != 0 ? ui::fmt_int(max) : "—";
-    label_at(o, big.c_str(), ui::kFg, 30, face(3));
-    const float big_w = face(3)->CalcTextSizeA(30 * s, FLT_MAX, 0, big.c_str()).x;
+    label_at(o, big.c_str(), ui::kFg, 30, ui::face(3));
+    const float big_w = ui::face(3)->CalcTextSizeA(30 * s, FLT_MAX, 0, big.c_str()).x;
     label_at({o.x + big_w + 10 * s, o.y + 14 * s}, ui::tr("KPS stable maximum", "KPS стабильный максимум"),
              ui::kMute, 12.5f);
 
@@ -97,12 +101,12 @@ void log_card(ImVec2 size) {
     const ImVec2 o = ImGui::GetCursorScreenPos();
     if (!steps.empty() || cal) {
       label_at(o, ui::tr("target      achieved    accepted", "цель        факт        принято"), ui::kDim, 11.5f,
-               face(3));
+               ui::face(3));
       const std::vector<std::string> lines = cal_log_lines(steps);
       const size_t first = steps.size() - lines.size();
       for (size_t i = 0; i < lines.size(); ++i)
         label_at({o.x, o.y + (22 + 19 * static_cast<float>(i)) * s}, lines[i].c_str(),
-                 steps[first + i].pass ? ui::kFg : ui::kMute, 11.5f, face(3));
+                 steps[first + i].pass ? ui::kFg : ui::kMute, 11.5f, ui::face(3));
     } else {
       para(ui::tr("Calibration finds your PC's maximum: it doubles the rate from 250 until Windows starts "
                   "dropping keystrokes, then narrows in. A step passes when at least 98% is accepted and 97% of "
@@ -142,17 +146,17 @@ bool mode_card(int i, ImVec2 a, ImVec2 size, bool selected) {
   const float alpha = 0.015f + 0.035f * sel + 0.025f * hover;
   list->AddRectFilled(a, b, ui::white(static_cast<int>(alpha * 255)), 10 * s);
   ui::border_rect(list, a, b, 10 * s, 0.1f + 0.25f * sel + 0.2f * hover);
-  label_at({a.x + 14 * s, a.y + 12 * s}, m.name, selected ? ui::kFg : ui::kDim, 14.5f, face(1));
+  label_at({a.x + 14 * s, a.y + 12 * s}, m.name, selected ? ui::kFg : ui::kDim, 14.5f, ui::face(1));
   if (selected) {
     const char* tag = ui::tr("ACTIVE", "АКТИВЕН");
-    const float tw = ui::spaced(nullptr, face(3), 9.5f, {}, 0, tag);
+    const float tw = ui::spaced(nullptr, ui::face(3), 9.5f, {}, 0, tag);
     const ImVec2 t0{b.x - 28 * s - tw, a.y + 14 * s};
     list->AddRectFilled({t0.x - 8 * s, t0.y - 4 * s}, {t0.x + tw + 8 * s, t0.y + 9.5f * s + 4 * s}, ui::white(255),
                         9 * s);
-    ui::spaced(list, face(3), 9.5f, t0, IM_COL32(0, 0, 0, 255), tag);
+    ui::spaced(list, ui::face(3), 9.5f, t0, IM_COL32(0, 0, 0, 255), tag);
   }
   const char* desc = ui::tr(m.en, m.ru);
-  list->AddText(face(0), 12.5f * s, {a.x + 14 * s, a.y + 40 * s}, selected ? ui::kMute : ui::kDim, desc, nullptr,
+  list->AddText(ui::face(0), 12.5f * s, {a.x + 14 * s, a.y + 40 * s}, selected ? ui::kMute : ui::kDim, desc, nullptr,
                 size.x - 28 * s);
   return clicked;
 }
@@ -243,7 +247,7 @@ void live_card(ImVec2 size) {
       speed += ui::tr(" · start ", " · старт ") + ui::fmt_int(std::lround(peak));
     ui::kv(ui::tr("Selected speed", "Выбранная скорость"), speed.c_str());
     ui::kv(ui::tr("Windows accepted", "Принято Windows"), kps_str(lab_avg(g->lab_seen, 5)).c_str());
-    ui::kv(ui::tr("Delivery", "Доставка"), mode_of(g->delivery).name);
+    ui::kv(ui::tr("Delivery", "Доставка"), delivery_name(g->delivery));
     const ravek::SpamEngine& e = g->engine;
     const CoreText core = core_text(e.kps.load(), e.pinned.load(), e.core_first.load(), e.core_last.load(),
                                     e.core_load.load());

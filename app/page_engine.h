@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "calibration.h"
+#include "spam_engine.h"
 
 namespace rvapp {
+
+// A delivery mode's name ("Classic", "Adaptive Flow", "Frame Sync"; the same in both
+// languages).
+const char* delivery_name(ravek::Delivery d);
 
 // The calibrate button: "Calibrate", "Recalibrate" once calibrated, "Calibrating..."
 // while a calibration runs.

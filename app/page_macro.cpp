@@ -24,8 +24,6 @@ namespace {
 // The speed field's edit buffer.
 char kps_buf[16];
 
-ImFont* face(int i) { return ui::fonts[i] ? ui::fonts[i] : ImGui::GetFont(); }
-
 float accepted_rate() { return lab_avg(g->lab_seen, 5); }
 
 void live_card(ImVec2 size) {
@@ -57,10 +55,7 @@ void live_card(ImVec2 size) {
     ui::kv(ui::tr("Sent", "Отправлено"), kps_str(sent).c_str(), ui::kMute);
     ui::kv(ui::tr("Efficiency", "Эффективность"), sent > 1 ? pct(accepted / sent).c_str() : "—",
            ui::kMute);
-    const std::string binding = ravek::key_name(g->start_key) + " → " + ravek::key_name(g->spam_key) +
-                                " · " + ui::tr(g->toggle_mode ? "Toggle" : "Hold",
-                                               g->toggle_mode ? "Переключение" : "Удержание");
-    ui::kv(ui::tr("Binding", "Привязка"), binding.c_str(), ui::kFg);
+    ui::kv(ui::tr("Binding", "Привязка"), binding_text().c_str(), ui::kFg);
   }
   ui::end_section();
 }
@@ -100,7 +95,7 @@ void speed_row() {
                        "лимите, найденном для вашего ПК."));
   const ImVec2 p = ImGui::GetCursorScreenPos();
   const std::string current = std::to_string(std::lround(g->kps));
-  ImGui::PushFont(face(3), 14.5f);
+  ImGui::PushFont(ui::face(3), 14.5f);
   if (row_input("##kpsin", "KPS", kps_buf, sizeof kps_buf, current.c_str(), 110 * s)) {
     if (const auto typed = parse_speed_field(kps_buf)) {
       g->kps = static_cast<float>(*typed);
@@ -211,7 +206,7 @@ void run_button() {
 
   if (g->macro_off) {
     const std::string text = std::string(ui::tr("Macro is off · ", "Макрос отключён · ")) + g->macro_reason;
-    ImFont* body = face(0);
+    ImFont* body = ui::face(0);
     const float px = 14.5f * s;
     const float tw = body->CalcTextSizeA(px, 3.4e38f, 0, text.c_str()).x;
     list->PushClipRect({a.x + 16 * s, a.y}, {b.x - 16 * s, b.y}, true);

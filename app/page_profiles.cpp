@@ -11,6 +11,7 @@
 #include "hotkeys.h"
 #include "keys.h"
 #include "motion.h"
+#include "page_engine.h"  // delivery_name
 #include "profiles.h"
 #include "scale.h"
 #include "screens.h"
@@ -27,8 +28,6 @@ constexpr float kGap = 12, kButtonH = 36;
 char name_buf[48];
 // The reset confirmation is showing.
 bool confirm = false;
-
-ImFont* face(int i) { return ui::fonts[i] ? ui::fonts[i] : ImGui::GetFont(); }
 
 bool notice_showing() { return !g->notice.empty() && ui_time() < g->notice_until; }
 
@@ -51,9 +50,9 @@ void profile_row(int index, float width) {
   ui::border_rect(list, a, b, 10 * s, 0.1f + 0.25f * c);
   float text_right = b.x - 14 * s;
   if (current) {
-    const float tw = ui::spaced(nullptr, face(3), 10, {}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
+    const float tw = ui::spaced(nullptr, ui::face(3), 10, {}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
     const float tx = b.x - 14 * s - tw;
-    ui::spaced(list, face(3), 10, {tx, a.y + 11 * s}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
+    ui::spaced(list, ui::face(3), 10, {tx, a.y + 11 * s}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
     const ImVec2 dot{tx - 10 * s, a.y + 11 * s + 5 * s};
     ui::radial(list, dot, (6 + 4 * ui::pulse(1.1f)) * s, ui::white(140), 32);
     list->AddCircleFilled(dot, 2.5f * s, 0xffffffff);
@@ -61,10 +60,10 @@ void profile_row(int index, float width) {
   }
   const std::string summary = current ? profile_summary(g->settings) : p.summary;
   list->PushClipRect(a, {text_right, b.y}, true);
-  list->AddText(face(0), 14.5f * s, {a.x + 14 * s, a.y + 9 * s}, current ? ui::kFg : ui::kDim, p.name.c_str());
+  list->AddText(ui::face(0), 14.5f * s, {a.x + 14 * s, a.y + 9 * s}, current ? ui::kFg : ui::kDim, p.name.c_str());
   list->PopClipRect();
   list->PushClipRect(a, {b.x - 14 * s, b.y}, true);
-  list->AddText(face(3), 11.5f * s, {a.x + 14 * s, a.y + 32 * s}, current ? ui::kMute : ui::kDim, summary.c_str());
+  list->AddText(ui::face(3), 11.5f * s, {a.x + 14 * s, a.y + 32 * s}, current ? ui::kMute : ui::kDim, summary.c_str());
   list->PopClipRect();
 }
 
@@ -105,18 +104,6 @@ void list_card(ImVec2 o, ImVec2 size) {
 
 // [PROFILE]
 
-const char* mode_name(bool toggle) {
-  return toggle ? ui::tr("Toggle", "Переключение") : ui::tr("Hold", "Удержание");
-}
-
-const char* delivery_name(ravek::Delivery d) {
-  switch (d) {
-    case ravek::Delivery::AdaptiveFlow: return "Adaptive Flow";
-    case ravek::Delivery::FrameSync: return "Frame Sync";
-    default: return "Classic";
-  }
-}
-
 void profile_card(ImVec2 o, ImVec2 size) {
   const float s = ui::scale();
   ImGui::SetCursorScreenPos(o);
@@ -127,15 +114,13 @@ void profile_card(ImVec2 o, ImVec2 size) {
     const float field_w = std::min(220 * s, ImGui::GetContentRegionAvail().x * 0.6f);
     const float field_h = 14 * s + 2 * ImGui::GetStyle().FramePadding.y;
     ui::begin_row(ui::tr("Name", "Название"), field_w, field_h);
-    ImGui::PushFont(face(0), 14);
+    ImGui::PushFont(ui::face(0), 14);
     if (row_input("##pname", ui::tr("Profile name", "Название профиля"), name_buf, sizeof name_buf,
                   current_profile_name().c_str(), field_w))
       rename_profile(name_buf);
     ImGui::PopFont();
     ui::end_row();
-    const std::string keys = ravek::key_name(g->start_key) + " → " + ravek::key_name(g->spam_key) + " · " +
-                             mode_name(g->toggle_mode);
-    ui::kv(ui::tr("Keys", "Клавиши"), keys.c_str());
+    ui::kv(ui::tr("Keys", "Клавиши"), binding_text().c_str());
     ui::kv(ui::tr("Speed", "Скорость"), kps_str(g->kps).c_str());
     ui::kv(ui::tr("Delivery", "Доставка"), delivery_name(g->delivery));
   }
@@ -171,7 +156,7 @@ void reset_buttons(ImVec2 o, ImVec2 size) {
   const float y = o.y + size.y - (14 + kButtonH) * s;
   if (running)
     label_at({x, y - 24 * s}, ui::tr("Stop the macro first.", "Сначала остановите макрос."), ui::kMute, 12.5f,
-             face(0));
+             ui::face(0));
   ImGui::SetCursorScreenPos({x, y});
   if (!confirm) {
     if (ui::button(ui::tr("Reset profile…", "Сбросить профиль…"), {w, kButtonH * s}, false, !running)) confirm = true;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "draw.h"
+#include "numbers.h"
 
 namespace rvapp {
 

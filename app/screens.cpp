@@ -14,6 +14,7 @@
 #include "draw.h"
 #include "hotkeys.h"
 #include "imgui_internal.h"
+#include "keys.h"
 #include "motion.h"
 #include "scale.h"
 #include "theme.h"
@@ -29,14 +30,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-ImFont* face(int i) { return ui::fonts[i] ? ui::fonts[i] : ImGui::GetFont(); }
-
 float text_w(ImFont* font, float size, const char* text) {
   return font->CalcTextSizeA(size * ui::scale(), FLT_MAX, 0, text).x;
-}
-
-ImU32 white_f(float alpha) {
-  return ui::white(static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255));
 }
 
 // Puts the layout cursor at `p` and counts it as content (SetCursorScreenPos alone may
@@ -72,7 +67,7 @@ void big_key(ImDrawList* list, ImVec2 p, float w, float h, const char* name, flo
   const float r = 7 * s;
   if (running) {
     const float a = 0.18f + 0.1f * ui::pulse(1.6f);
-    ui::radial(list, {p.x + w / 2, p.y + h / 2}, w, white_f(a), 48);
+    ui::radial(list, {p.x + w / 2, p.y + h / 2}, w, ui::white_f(a), 48);
   }
   const float lift = (running ? 1.0f : 3.0f) * s;
   list->AddRectFilled(p, {p.x + w, p.y + h}, running ? 0xff464646 : 0xff222222, r);
@@ -80,7 +75,7 @@ void big_key(ImDrawList* list, ImVec2 p, float w, float h, const char* name, flo
   list->AddRectFilled(f0, f1, running ? 0xf2ffffff : 0xff181818, r);
   list->AddRect(f0, f1, running ? ui::white(255) : 0x59ffffff, r, 0, 1);
   const float px = 14 * s;
-  list->AddText(face(3), px, {p.x + (w - name_w) / 2, f0.y + (h - px) / 2 - s},
+  list->AddText(ui::face(3), px, {p.x + (w - name_w) / 2, f0.y + (h - px) / 2 - s},
                 running ? IM_COL32(0, 0, 0, 255) : ui::kFg, name);
 }
 
@@ -89,12 +84,12 @@ void big_key(ImDrawList* list, ImVec2 p, float w, float h, const char* name, flo
 void at(float x, float y) { ImGui::SetCursorScreenPos({x, y}); }
 
 void label_at(ImVec2 pos, const char* text, ImU32 colour, float size, ImFont* font) {
-  if (!font) font = face(size <= 13 ? 3 : 0);
+  if (!font) font = ui::face(size <= 13 ? 3 : 0);
   ImGui::GetWindowDrawList()->AddText(font, size * ui::scale(), pos, colour, text);
 }
 
 void para(const char* text, ImU32 colour, float size) {
-  ImGui::PushFont(face(0), size);
+  ImGui::PushFont(ui::face(0), size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::PushTextWrapPos(0);
   ImGui::TextUnformatted(text);
@@ -107,18 +102,24 @@ void para(const char* text, ImU32 colour, float size) {
 float seg_width(const char* const labels[], int count) {
   const float s = ui::scale();
   float w = 6 * s;
-  for (int i = 0; i < count; ++i) w += 28 * s + text_w(face(0), 13.5f, labels[i]);
+  for (int i = 0; i < count; ++i) w += 28 * s + text_w(ui::face(0), 13.5f, labels[i]);
   return w;
 }
 
 float key_box_width(const char* name) {
-  return ui::key_box_width(text_w(face(3), 14, name), ui::scale());
+  return ui::key_box_width(text_w(ui::face(3), 14, name), ui::scale());
 }
 
 const char* state_text() {
   if (g->calibrating) return ui::tr("CALIBRATING", "КАЛИБРОВКА");
   if (g->engine.running) return ui::tr("RUNNING", "РАБОТАЕТ");
   return ui::tr("READY", "ГОТОВ");
+}
+
+std::string binding_text() {
+  const bool toggle = g->toggle_mode;
+  return ravek::key_name(g->start_key) + " → " + ravek::key_name(g->spam_key) + " · " +
+         ui::tr(toggle ? "Toggle" : "Hold", toggle ? "Переключение" : "Удержание");
 }
 
 void dashed_rect(ImDrawList* list, ImVec2 min, ImVec2 max, float rounding, ImU32 colour,
@@ -157,8 +158,8 @@ void key_sentence(ImVec2 min, ImVec2 max, const char* before, const char* key,
                   const char* after, ImU32 colour, float size, bool big) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ImFont* body = face(0);
-  ImFont* mono = face(3);
+  ImFont* body = ui::face(0);
+  ImFont* mono = ui::face(3);
   const float px = size * s;
   const float name_px = (big ? 14 : 12) * s;
   const float name_w = mono->CalcTextSizeA(name_px, FLT_MAX, 0, key).x;
@@ -198,8 +199,8 @@ bool reset_button(const char* id, ImVec2 centre, const char* default_text) {
   const bool hovered = ImGui::IsItemHovered();
   const float hv = ui::anim(ImGui::GetItemID(), hovered ? 1.0f : 0.0f, 18);
   ImDrawList* list = ImGui::GetWindowDrawList();
-  list->AddCircleFilled(centre, 10 * s, white_f(0.08f * hv));
-  const ImU32 c = white_f(0.55f + 0.45f * hv);
+  list->AddCircleFilled(centre, 10 * s, ui::white_f(0.08f * hv));
+  const ImU32 c = ui::white_f(0.55f + 0.45f * hv);
   const float r = 5 * s;
   const float a0 = 27 * kPi / 180, a1 = 315 * kPi / 180;
   list->PathArcTo(centre, r, a0, a1, 20);
@@ -251,7 +252,7 @@ bool num_slider(const char* label, const char* help, const char* id, float* valu
 
   std::array<char, 24>& buf = buffers[ImGui::GetID("##f")];
   const std::string shown = ui::fmt_int(std::lround(*value * factor)) + unit;
-  ImGui::PushFont(face(3), 12.5f);
+  ImGui::PushFont(ui::face(3), 12.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {8 * s, (26 - 12.5f) / 2 * s});
   if (row_input("##f", "", buf.data(), buf.size(), shown.c_str(), 76 * s)) {
     if (const auto typed = parse_number_field(buf.data())) {
@@ -286,18 +287,18 @@ void subpage_back(const char* title, int back_page, const char* back_en, const c
   const float s = ui::scale();
   const char* label = ui::tr(back_en, back_ru);
   ImGui::SetCursorScreenPos(C0);
-  const float w = text_w(face(0), 13.5f, label) + 36 * s, h = 28 * s;
+  const float w = text_w(ui::face(0), 13.5f, label) + 36 * s, h = 28 * s;
   if (ImGui::InvisibleButton("##back", {w, h})) g->page = back_page;
   const float hv = ui::anim(ImGui::GetID("##back_hv"), ImGui::IsItemHovered() ? 1.0f : 0.0f, 14);
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 a = C0, b{C0.x + w, C0.y + h};
-  list->AddRectFilled(a, b, white_f(0.03f + 0.04f * hv), 8 * s);
+  list->AddRectFilled(a, b, ui::white_f(0.03f + 0.04f * hv), 8 * s);
   ui::border_rect(list, a, b, 8 * s, 0.12f + 0.25f * hv);
   const float my = C0.y + h / 2;
   list->AddLine({C0.x + 17 * s, my - 5 * s}, {C0.x + 12 * s, my}, ui::kFg, 1.5f * s);
   list->AddLine({C0.x + 12 * s, my}, {C0.x + 17 * s, my + 5 * s}, ui::kFg, 1.5f * s);
-  list->AddText(face(0), 13.5f * s, {C0.x + 25 * s, my - 13.5f * s / 2 - s}, ui::kFg, label);
-  ui::spaced(list, face(3), 10.5f, {b.x + 12 * s, my - 10.5f * s / 2}, ui::kDim, title);
+  list->AddText(ui::face(0), 13.5f * s, {C0.x + 25 * s, my - 13.5f * s / 2 - s}, ui::kFg, label);
+  ui::spaced(list, ui::face(3), 10.5f, {b.x + 12 * s, my - 10.5f * s / 2}, ui::kDim, title);
   C0.y += 38 * s;
   place_cursor(C0);
 }

@@ -47,6 +47,8 @@ float seg_width(const char* const labels[], int count);
 float key_box_width(const char* name);
 // "CALIBRATING", "RUNNING" or "READY" in the current language.
 const char* state_text();
+// "E → F · Hold": the start key, the spam key and the mode.
+std::string binding_text();
 
 // The outline of a rounded rectangle as dashes 6 long with gaps 4 (pixels scaled), starting
 // `phase` units along the path; a growing phase makes them march.

@@ -5,6 +5,8 @@ namespace ui {
 
 std::array<ImFont*, kFontCount> fonts{};
 
+ImFont* face(int i) { return fonts[i] ? fonts[i] : ImGui::GetFont(); }
+
 namespace {
 
 ImVec4 rgba(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }

@@ -18,6 +18,10 @@ inline constexpr ImU32 kDim = 0xFF8C8C8C;   // disabled text, hints
 
 // White with an alpha of 0..255.
 constexpr ImU32 white(int alpha) { return IM_COL32(255, 255, 255, alpha); }
+// White with an alpha fraction, saturated to 0..1 (not a number: transparent).
+inline ImU32 white_f(float alpha) {
+  return white(!(alpha > 0) ? 0 : alpha >= 1 ? 255 : static_cast<int>(alpha * 255 + 0.5f));
+}
 
 // Size at which every face is added; the style's font DPI scale applies ui::scale().
 inline constexpr float kFontBase = 15.0f;
@@ -26,6 +30,8 @@ inline constexpr float kFontBase = 15.0f;
 // Unbounded SemiBold (the product name), JetBrains Mono Bold (keys, values, section
 // titles). A face that could not be loaded leaves its slot null.
 extern std::array<ImFont*, kFontCount> fonts;
+// fonts[i], or the current font when that face failed to load: what drawing code uses.
+ImFont* face(int i);
 
 // Loads the fonts into the current context's atlas and sets the style over the library's
 // dark defaults. Called once per context, before the host captures the unscaled style.

@@ -18,8 +18,6 @@
 namespace ui {
 namespace detail {
 
-ImFont* face(int i) { return fonts[i] ? fonts[i] : ImGui::GetFont(); }
-
 ImVec2 text_size(ImFont* font, float px, const char* b, const char* e) {
   if (!e) e = label_end(b);
   return font->CalcTextSizeA(px, FLT_MAX, 0, b, e);
@@ -33,8 +31,6 @@ ImU32 grey(float level, float alpha) {
   const int v = static_cast<int>(std::clamp(level, 0.0f, 255.0f));
   return IM_COL32(v, v, v, IM_F32_TO_INT8_SAT(alpha));
 }
-
-ImU32 white_f(float alpha) { return white(IM_F32_TO_INT8_SAT(alpha)); }
 
 void draw_track(ImDrawList* list, ImVec2 origin, float w, float h) {
   const float r = 10 * scale();

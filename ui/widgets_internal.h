@@ -5,8 +5,6 @@
 
 namespace ui::detail {
 
-// fonts[i], or the current font when that face failed to load.
-ImFont* face(int i);
 // Size of [b, e) (to the "##" when e is null) in `font` at `px` pixels.
 ImVec2 text_size(ImFont* font, float px, const char* b, const char* e = nullptr);
 // End of the drawn part of a label: its "##" or its terminator.
@@ -15,8 +13,6 @@ const char* label_end(const char* label);
 bool disabled();
 // A grey level 0..255 (fractions truncated) with an alpha 0..1.
 ImU32 grey(float level, float alpha = 1);
-// A white colour with an alpha fraction 0..1.
-ImU32 white_f(float alpha);
 // Six outlines growing out of [min, max] that fade with distance: a soft glow of `alpha`.
 void glow_rings(ImDrawList* list, ImVec2 min, ImVec2 max, float radius, float alpha);
 // Moves the layout cursor to `p` and counts it as content, without the item spacing an

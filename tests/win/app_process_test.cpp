@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app_files_win32.h"
 #include "input_monitor.h"
 #include "keys.h"
 #include "settings.h"
@@ -36,23 +37,16 @@ fs::path program(const char* name) {
   return exe_dir() / ".." / name;
 }
 
-fs::path settings_file() { return ui::Settings::dir() / "settings.ini"; }
 
 TEST(AppProcess, HotkeyRunsTheEngineAndCloseKeepsTheSettings) {
   if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
   // The macro acts only while Roblox is in front unless told otherwise; there is no Roblox
   // here. A PC not calibrated yet would calibrate first, spamming keystrokes of its own.
-  fs::remove(settings_file());
-  {
-    ui::Settings s;
-    s.set("only_roblox", "0");
-    s.set("max_kps", "1000");
-    ASSERT_TRUE(s.save());
-  }
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "1000"}}));
   InputMonitor monitor;
   ASSERT_TRUE(monitor.start(nullptr));
 
-  Process app(quoted(program("app/ravek-core.exe")));
+  Process app(quoted(testing::core_program()));
   ASSERT_TRUE(app.ok());
   HWND w = find_main_window(app.pid(), 30000);
   ASSERT_TRUE(w) << "no window";
@@ -112,7 +106,7 @@ void click_close_button(HWND w, ULONG_PTR tag) {
 // does nothing, the same click untagged closes the program.
 TEST(AppProcess, TaggedInputNeverReachesTheInterface) {
   if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
-  Process app(quoted(program("app/ravek-core.exe")));
+  Process app(quoted(testing::core_program()));
   ASSERT_TRUE(app.ok());
   HWND w = find_main_window(app.pid(), 30000);
   ASSERT_TRUE(w) << "no window";
@@ -126,7 +120,7 @@ TEST(AppProcess, TaggedInputNeverReachesTheInterface) {
 TEST(AppProcess, ShotWritesAPictureOfTheWindow) {
   const fs::path png = fs::temp_directory_path() / "ravek-shot-test.png";
   fs::remove(png);
-  Process app(quoted(program("app/ravek-core.exe")) + L" --shot " + quoted(png) + L" --frames 6 --motion-scale 1");
+  Process app(quoted(testing::core_program()) + L" --shot " + quoted(png) + L" --frames 6 --motion-scale 1");
   ASSERT_TRUE(app.ok());
   EXPECT_EQ(app.wait(60000), 0);
   const auto pic = testing::read_png(png);

@@ -15,6 +15,7 @@
 #include "input_monitor.h"
 #include "service.h"
 #include "service_poll.h"
+#include "app_files_win32.h"
 #include "settings.h"
 #include "process_win32.h"
 #include "xdo_win32.h"
@@ -70,16 +71,10 @@ class AppService : public ::testing::Test {
 // A switch-off that arrives while the macro runs stops it and refuses the next start; the
 // next run keeps it in force from the cache while the service is down.
 TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
-  const fs::path settings = ui::Settings::dir() / "settings.ini";
   const fs::path cache = ui::Settings::dir() / kConfigCacheFile;
   fs::remove(cache);
-  fs::remove(settings);
-  {
-    ui::Settings s;
-    s.set("only_roblox", "0");  // no Roblox here
-    s.set("max_kps", "1000");   // calibrated: no calibration of its own at the first start
-    ASSERT_TRUE(s.save());
-  }
+  // Calibrated: no calibration of its own at the first start.
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "1000"}}));
   control("off-held");  // the first answer waits until released
   {
     Process app(quoted(exe_dir() / "ravek-core-testkey.exe"));
