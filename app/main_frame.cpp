@@ -11,9 +11,11 @@
 
 #include "app.h"
 #include "app_settings.h"
+#include "background.h"
 #include "draw.h"
 #include "hotkeys.h"
 #include "imgui.h"
+#include "keys.h"
 #include "motion.h"
 #include "profiles.h"
 #include "scale.h"
@@ -46,12 +48,12 @@ constexpr NavEntry kNav[] = {
     {ui::Icon::account, kPageAbout, "Account", "Аккаунт"},
 };
 
-// Until the background scenes exist: a dark diagonal wash behind the panels.
-void draw_backdrop() {
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::GetBackgroundDrawList()->AddRectFilledMultiColor(
-      vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}, IM_COL32(18, 18, 18, 255),
-      IM_COL32(10, 10, 10, 255), IM_COL32(4, 4, 4, 255), IM_COL32(8, 8, 8, 255));
+// Clicks send ripples through the background, except those the macro itself presses.
+void background() {
+  const bool own_clicks = g->engine.running && ravek::is_mouse(g->spam_key.load());
+  if (!own_clicks && (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)))
+    ui::react_click(ImGui::GetIO().MousePos);
+  ui::draw_background();
 }
 
 float live_accepted() {
@@ -291,7 +293,7 @@ void macro_off_notice() {
 void main_frame() {
   handle_events();
   finish_dialog();
-  draw_backdrop();
+  background();
 
   const float s = ui::scale();
   const ImGuiViewport* vp = ImGui::GetMainViewport();

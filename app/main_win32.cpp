@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "app_settings.h"
+#include "background.h"
 #include "calibration_link.h"
 #include "command_line.h"
 #include "host.h"
@@ -33,6 +34,7 @@ int fail(const wchar_t* message) {
 void bind_hooks() {
   g_hooks.toggle_hidden = [] { ui::toggle_hidden(); };
   g_hooks.focused = [] { return ui::focused(); };
+  g_hooks.react_key = [](uint16_t key) { ui::react_key(key); };
   g_hooks.limit_watch = limit_watch;
 }
 
