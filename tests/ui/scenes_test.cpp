@@ -284,7 +284,7 @@ TEST_F(Scenes, NothingIsAllocatedOnceListsReachedTheirSize) {
     // Warm up with everything the scene reacts to, so its draw list has grown too.
     mouse({500, 300}, b == static_cast<int>(Bg::Souls));
     react_click({300, 300});
-    for (int i = 0; i < 150; ++i) frame(1.0f / 60, list);
+    for (int i = 0; i < 60; ++i) frame(1.0f / 60, list);
     list->VtxBuffer.reserve(list->VtxBuffer.Size * 4);
     list->IdxBuffer.reserve(list->IdxBuffer.Size * 4);
     list->CmdBuffer.reserve(list->CmdBuffer.Size * 4 + 8);
