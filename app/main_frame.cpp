@@ -182,6 +182,7 @@ void draw_page() {
     case kPageCurve: page_curve(); return;
     case kPageEngine: page_engine(); return;
     case kPageProfiles: page_profiles(); return;
+    case kPageLook: page_look(); return;
     case kPageInputLab: return;
     default: page_title_only(g->page); return;
   }

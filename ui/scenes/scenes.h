@@ -31,7 +31,8 @@ struct Frame {
 // Uniform values in 0..1 from a fixed seed: the same frames give the same pictures.
 class Rng {
  public:
-  explicit Rng(std::uint64_t seed = 0x9E3779B97F4A7C15ull) : x_(seed ? seed : 1) {}
+  Rng() = default;
+  explicit Rng(std::uint64_t seed) : x_(seed ? seed : 1) {}
   float next() {
     x_ ^= x_ >> 12;
     x_ ^= x_ << 25;
@@ -40,7 +41,7 @@ class Rng {
   }
 
  private:
-  std::uint64_t x_;
+  std::uint64_t x_ = 0x9E3779B97F4A7C15ull;
 };
 
 // The current background's parameters, read from ui::look.

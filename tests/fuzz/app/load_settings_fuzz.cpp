@@ -8,12 +8,25 @@
 
 #include "app.h"
 #include "app_settings.h"
+#include "look.h"
 #include "settings.h"
 
 namespace {
 
 void require(bool ok) {
   if (!ok) std::abort();
+}
+
+// The background look: a known kind and every value inside its range (never NaN).
+void check_look(const ui::Look& l) {
+  require(static_cast<int>(l.bg) >= 0 && static_cast<int>(l.bg) < ui::kBgCount);
+  for (int b = 0; b < ui::kDrawableBgs; ++b)
+    for (int f = 0; f < ui::kFxCount; ++f) {
+      const ui::FxRange r = ui::fx_range(static_cast<ui::Fx>(f));
+      require(l.fx[b][f] >= r.min && l.fx[b][f] <= r.max);
+    }
+  require(l.react_strength >= 0.25f && l.react_strength <= 2);
+  require(l.react_size >= 0.5f && l.react_size <= 1.5f);
 }
 
 void check_bounds(const rvapp::App& a) {
@@ -36,6 +49,7 @@ void check_bounds(const rvapp::App& a) {
   require(a.overlay_items >= 0 && a.overlay_items <= 511);
   require(a.overlay_alpha >= 0.2f && a.overlay_alpha <= 1);
   require(a.sound_pack >= 0 && a.sound_pack <= 9);
+  check_look(ui::look);
 }
 
 }  // namespace
