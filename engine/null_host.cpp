@@ -41,6 +41,7 @@ class NullHost final : public EngineHost {
   }
   void load_key(uint16_t) override {}
   uint32_t send(uint32_t pairs, double) override { return pairs * 2; }
+  bool send_release() override { return true; }
   bool frame_timing(int64_t&, int64_t&) override { return false; }
 
  private:

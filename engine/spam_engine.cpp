@@ -78,11 +78,20 @@ void SpamEngine::start() {
 }
 
 void SpamEngine::stop() {
-  running = false;
+  // Everything under the gate's lock, which the engine thread also takes to begin a run: either
+  // the run began before, and we wait for exactly that run to end (it ends at its next turn,
+  // as stop_seq_ moved), or it begins after, and then it sees `running` false or a later
+  // start(). A start() from another thread meanwhile never makes us wait for its new run.
+  bool wait = false;
+  uint64_t run = 0;
+  idle_.update([&] {
+    ++stop_seq_;
+    running = false;
+    wait = busy.load();
+    run = runs_started_;
+  });
   host().signal();
-  // busy is raised before the engine checks `running`, and both are sequentially
-  // consistent, so once it reads false here no keystroke of the run can follow.
-  idle_.wait([this] { return !busy.load(); });
+  if (wait) idle_.wait([&] { return runs_ended_ >= run; });
 }
 
 void SpamEngine::set_isolation(bool on) {
@@ -147,11 +156,19 @@ void SpamEngine::loop() {
       h.wait_signal();
       continue;
     }
-    busy = true;
+    uint64_t stops = 0;
+    idle_.update([&] {
+      busy = true;
+      ++runs_started_;
+      stops = stop_seq_.load();
+    });
     SpamRun run(*this, rng);
-    while (running && !quit) run.turn();
+    while (running && !quit && stop_seq_.load() == stops) run.turn();
     run.finish();
-    idle_.update([this] { busy = false; });
+    idle_.update([this] {
+      busy = false;
+      ++runs_ended_;
+    });
   }
 }
 

@@ -45,6 +45,9 @@ class EngineHost {
   // Injects the first `pairs` pairs of the batch buffer in one call; returns the records the
   // OS inserted. `due` is when the first keystroke was scheduled (for tracing hosts).
   virtual uint32_t send(uint32_t pairs, double due) = 0;
+  // Injects the release record of the loaded key alone; true when the OS inserted it. The
+  // engine calls it when a send stopped after a press, so the key never stays down.
+  virtual bool send_release() = 0;
   // The display's refresh period and a vertical-blank time, in ticks; false when unknown.
   virtual bool frame_timing(int64_t& period, int64_t& vblank) = 0;
   // Pins the calling (engine) thread to the encoded CPU, or undoes the pin for -1.
@@ -119,7 +122,8 @@ class SpamEngine : public SpamState {
 
   // Returns at once; the engine thread starts the run.
   void start();
-  // Returns once the run's last batch has been injected. Never call it on the engine thread.
+  // Returns once the run going on at the call has injected its last batch (a run started
+  // later by another thread is not waited for). Never call it on the engine thread.
   void stop();
   // On: starts the isolation thread, which publishes a choice once a second. Off: ends it
   // and clears what it published. Either way the engine applies or undoes the pin at its
@@ -130,7 +134,12 @@ class SpamEngine : public SpamState {
   void loop();
   void isolation_loop();
 
-  Gate idle_;  // stop() waits here for `busy` to fall
+  // stop() waits here for the run it interrupted to end. The counters are guarded by the
+  // gate's lock; stop_seq_ is read by the engine thread at every turn.
+  Gate idle_;
+  uint64_t runs_started_ = 0;
+  uint64_t runs_ended_ = 0;
+  std::atomic<uint64_t> stop_seq_{0};
   std::thread thread_;
 
   std::unique_ptr<CpuProbe> probe_;

@@ -115,6 +115,8 @@ class Win32Host final : public EngineHost {
     return SendInput(pairs * 2, batch_, sizeof(INPUT));
   }
 
+  bool send_release() override { return SendInput(1, &batch_[1], sizeof(INPUT)) == 1; }
+
   bool frame_timing(int64_t& period, int64_t& vblank) override {
     if (!dwm_timing_) return false;
     DWM_TIMING_INFO info{};

@@ -12,6 +12,14 @@ constexpr double kStallSeconds = 0.05;     // Classic/Adaptive Flow: this far be
 constexpr double kRampHoldSeconds = 0.3;   // full boost, then a half cosine of the same length
 constexpr double kAdaptSeconds = 0.1;
 constexpr uint64_t kFrameMaxKeystrokes = 4096;
+// How far ahead a stretch below one keystroke a second is stepped through at once: the
+// thread then sleeps that long instead of spinning through it a millisecond at a time.
+constexpr double kQuietAheadSeconds = 0.1;
+// A longer measured input lag is taken as this: the window must stay inside the marks.
+constexpr double kMaxInputLagSeconds = 0.1;
+constexpr double kMarkSeconds = 0.0001;  // calls closer than this share one sent mark
+constexpr int kSendReleaseTries = 3;
+constexpr int kFinishReleaseTries = 50;  // a millisecond apart
 
 }  // namespace
 
@@ -26,8 +34,11 @@ SpamRun::SpamRun(SpamState& state, std::mt19937& rng)
   ramp_on_ = s_.ramp.load() > 1;
   adapt_t_ = t0_;
   adapt_sent_ = s_.sent.load();
+  adapt_judged_ = adapt_sent_;
   adapt_accepted_ = accepted();
   adapt_stalls_ = stalls0_;
+  run_sent0_ = adapt_sent_;
+  run_accepted0_ = adapt_accepted_;
 }
 
 void SpamRun::turn() {
@@ -35,6 +46,11 @@ void SpamRun::turn() {
   apply_pin();
 
   const double now = static_cast<double>(host_.now());
+  if (quiet_due_ && due_ > now) {
+    // Nothing to send at due_: sleep all the way, there is no keystroke to time.
+    host_.sleep_ticks(static_cast<int64_t>(std::ceil(due_ - now)));
+    return;
+  }
   if (due_ - now > freq_ * 12 / 10000) {
     // Sleep until 1 ms before the due time and spin the rest; a setting change or stop
     // wakes the sleep early, so go round again either way.
@@ -53,6 +69,7 @@ void SpamRun::turn() {
 }
 
 void SpamRun::finish() {
+  settle_release(kFinishReleaseTries);
   if (pin_ >= 0 || s_.pinned.load()) {
     s_.pinned = host_.apply_pin(-1);
     pin_ = -1;
@@ -64,6 +81,8 @@ void SpamRun::reload() {
   generation_ = s_.generation.load();
   rate_ = s_.kps.load();
   peak_ = s_.ramp.load();
+  // A key left down must be released before the buffer holds another key's records.
+  settle_release(kSendReleaseTries);
   host_.load_key(s_.key.load());
   curve_ = s_.curve();
   const Delivery d = s_.delivery.load();
@@ -73,7 +92,11 @@ void SpamRun::reload() {
     const double now = static_cast<double>(host_.now());
     due_ = d == Delivery::FrameSync ? next_slot(now) : now;
     mode_ = d;
+  } else if (quiet_ahead_) {
+    // The look-ahead used the old settings; judge the new ones from now.
+    due_ = static_cast<double>(host_.now());
   }
+  quiet_ahead_ = quiet_due_ = false;
   if (peak_ <= 1) ramp_on_ = false;  // a ramp never restarts within a run
 }
 
@@ -124,12 +147,31 @@ uint64_t SpamRun::accepted() const {
   return s_.accepted_count ? s_.accepted_count() : s_.sent.load();
 }
 
+// NOTE: SendInput may insert fewer records than asked (another thread's input, a blocked
+// desktop). Records go press, release, ...: an odd count leaves the key down, so its
+// release goes in alone. The lone press counts as sent, as raw input counts it.
 void SpamRun::send(uint64_t keystrokes, double first_due) {
   while (keystrokes > 0) {
     const uint32_t pairs = static_cast<uint32_t>(std::min<uint64_t>(keystrokes, kBatchPairs));
-    s_.sent += host_.send(pairs, first_due) / 2;
+    const uint32_t records = host_.send(pairs, first_due);
+    s_.sent += (records + 1) / 2;
+    if (records % 2 == 1)
+      release_owed_ = true;
+    else if (records > 0)
+      release_owed_ = false;  // a whole pair went in after it: the key is up again
+    settle_release(kSendReleaseTries);
     presses_ += pairs;
     keystrokes -= pairs;
+  }
+  mark_sent(static_cast<double>(host_.now()));
+}
+
+void SpamRun::settle_release(int tries) {
+  for (int i = 0; release_owed_ && i < tries; ++i) {
+    if (host_.send_release())
+      release_owed_ = false;
+    else if (tries > kSendReleaseTries)
+      host_.sleep_ticks(static_cast<int64_t>(freq_ / 1000));
   }
 }
 
@@ -145,7 +187,9 @@ void SpamRun::produce_even() {
 
   const double first_due = due_;
   uint64_t count = 0;
+  bool quiet = false;
   do {
+    quiet = false;
     const double rate = scale_ * rate_ * ramp_factor(due_);
     double interval;
     if (!curve_.enabled) {
@@ -161,6 +205,7 @@ void SpamRun::produce_even() {
       if (curve_.axis == CurveAxis::Time && v < 1) {
         // Below one keystroke a second: step time forward without pressing.
         due_ += freq_ / 1000;
+        quiet = true;
         continue;
       }
       if (curve_.axis == CurveAxis::Time) {
@@ -179,7 +224,24 @@ void SpamRun::produce_even() {
     due_ += interval;
   } while (due_ <= now && count < kBatchPairs);
 
-  if (count > 0) send(count, first_due);
+  quiet_due_ = false;
+  if (count > 0) {
+    quiet_ahead_ = false;
+    send(count, first_due);
+  }
+  if (quiet) look_ahead_quiet(now);
+}
+
+// Goes on stepping through a stretch below one keystroke a second past `now`, up to where
+// the rate rises again or a horizon, so the next wait sleeps through it.
+void SpamRun::look_ahead_quiet(double now) {
+  while (due_ - now < freq_ * kQuietAheadSeconds) {
+    const CurveSample here = sample(position(due_, presses_));
+    if (here.stop || here.value * scale_ * rate_ * ramp_factor(due_) >= 1) return;
+    due_ += freq_ / 1000;
+    quiet_ahead_ = true;
+  }
+  quiet_due_ = true;
 }
 
 // [frame] Frame Sync: one burst per display refresh, 1 ms before the vertical blank, with
@@ -227,18 +289,20 @@ void SpamRun::produce_frame_sync() {
 }
 
 // [adapt] Adaptive Flow: follow the share of our keystrokes that Windows really accepted.
+// Keystrokes still on their way through raw input are not lost ones. So what arrived is
+// judged against what was sent up to one measured input lag ago: a window of the sent count
+// that ends that long before now.
 void SpamRun::adapt_scale() {
   const double now = static_cast<double>(host_.now());
+  observe_input_lag(now);
   if (now - adapt_t_ < freq_ * kAdaptSeconds) return;
 
   const uint64_t s1 = s_.sent.load(), a1 = accepted(), k1 = s_.stalls.load();
-  const double ds = static_cast<double>(s1 - adapt_sent_);
+  const double lag = std::clamp(input_lag_, 0.0, freq_ * kMaxInputLagSeconds);
+  const uint64_t judged = std::max(sent_at(now - lag), adapt_judged_);
+  const double ds = static_cast<double>(judged - adapt_judged_);
   const double da = static_cast<double>(a1) - static_cast<double>(adapt_accepted_);
-  // Keystrokes still on their way through raw input are not lost: up to 2 ms' worth of
-  // them (at least one) count as accepted. Otherwise the lag alone reads as several percent
-  // lost at low rates and trims a rate that Windows takes whole.
-  const double in_flight = std::clamp(ds - da, 0.0, std::max(1.0, rate_ * 0.002));
-  const double v = ds == 0 ? 1 : (da + in_flight) / ds;
+  const double v = ds == 0 ? 1 : da / ds;
   double scale = scale_;
   if (k1 == adapt_stalls_) {
     if (ds >= 10 && v < 0.97)
@@ -247,7 +311,7 @@ void SpamRun::adapt_scale() {
       scale *= 1.02;
   } else {
     const double elapsed = (now - adapt_t_) / freq_;
-    const double achieved = ds / elapsed;
+    const double achieved = static_cast<double>(s1 - adapt_sent_) / elapsed;
     const double target = std::max(1.0, sample(position(now, presses_)).value * rate_);
     scale = std::min(achieved / target * 0.9, scale * 0.85);
   }
@@ -255,12 +319,58 @@ void SpamRun::adapt_scale() {
   s_.scale = scale_;
   adapt_t_ = now;
   adapt_sent_ = s1;
+  adapt_judged_ = judged;
   adapt_accepted_ = a1;
   adapt_stalls_ = k1;
 }
 
+// [input lag] The sent marks: the count after each call, in a ring.
+void SpamRun::mark_sent(double t) {
+  const uint64_t sent = s_.sent.load();
+  if (mark_end_ > 0) {
+    SentMark& last = marks_[(mark_end_ - 1) % kMarks];
+    if (t - last.t < freq_ * kMarkSeconds) {
+      last = {t, sent};
+      return;
+    }
+  }
+  marks_[mark_end_++ % kMarks] = {t, sent};
+}
+
+// The sent count as it stood at time t (of this run; older than the ring: its oldest mark).
+uint64_t SpamRun::sent_at(double t) const {
+  const size_t n = std::min(mark_end_, kMarks), first = mark_end_ - n;
+  if (n == 0 || t < marks_[first % kMarks].t) return n == mark_end_ ? run_sent0_ : marks_[first % kMarks].sent;
+  size_t lo = first, hi = mark_end_ - 1;  // the last mark at or before t
+  while (lo < hi) {
+    const size_t mid = hi - (hi - lo) / 2;
+    if (marks_[mid % kMarks].t <= t) lo = mid; else hi = mid - 1;
+  }
+  return marks_[lo % kMarks].sent;
+}
+
+// Without losses, what raw input has seen by now is what we had sent one lag ago, so the time
+// since the sent count reached the accepted count is at least the lag, and near it early in
+// the run, before losses add up. The smallest such time is taken.
+void SpamRun::observe_input_lag(double now) {
+  const uint64_t seen = accepted() - run_accepted0_, sent = s_.sent.load() - run_sent0_;
+  if (seen == 0 || seen > sent) return;  // nothing yet, or stragglers of an earlier run
+  const size_t n = std::min(mark_end_, kMarks), first = mark_end_ - n;
+  size_t lo = first, hi = mark_end_;  // the first mark whose count reached `seen`
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (marks_[mid % kMarks].sent - run_sent0_ >= seen) hi = mid; else lo = mid + 1;
+  }
+  if (lo == mark_end_) return;
+  const double lag = now - marks_[lo % kMarks].t;
+  if (input_lag_ < 0 || lag < input_lag_) input_lag_ = lag;
+}
+
 void SpamRun::publish_progress() {
-  if (!curve_.enabled) return;
+  if (!curve_.enabled) {
+    s_.progress = -1;  // switched off mid-run
+    return;
+  }
   double x = position(static_cast<double>(host_.now()), presses_);
   if (x >= 1) x = curve_.end == CurveEnd::Repeat ? std::fmod(x, 1.0) : 1.0;
   s_.progress = static_cast<float>(x);

@@ -4,6 +4,7 @@
 // injector. The engine thread calls turn() until the run ends, then finish().
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 
@@ -30,12 +31,23 @@ class SpamRun {
     double value = 1;    // share of the speed, 1 when the curve is off
   };
 
+  // Sent keystrokes over the engine's life after a call that ended at time t.
+  struct SentMark {
+    double t;
+    uint64_t sent;
+  };
+  static constexpr size_t kMarks = 2048;
+
   void reload();
   void apply_pin();
   void produce_even();       // Classic and Adaptive Flow
+  void look_ahead_quiet(double now);
   void produce_frame_sync();
   void adapt_scale();
   void publish_progress();
+  void mark_sent(double t);
+  uint64_t sent_at(double t) const;
+  void observe_input_lag(double now);
 
   double position(double t, uint64_t presses) const;
   CurveSample sample(double x) const;
@@ -44,6 +56,7 @@ class SpamRun {
   double next_slot(double t);
   uint64_t accepted() const;
   void send(uint64_t keystrokes, double first_due);
+  void settle_release(int tries);
 
   SpamState& s_;
   EngineHost& host_;
@@ -67,14 +80,24 @@ class SpamRun {
   float scale_ = 1;
   bool ramp_on_;
   bool stop_end_ = false;
+  bool quiet_ahead_ = false;   // due_ was moved ahead over a stretch below one keystroke a second
+  bool quiet_due_ = false;     // ... and nothing is due at due_ itself: no need to wake early
+  bool release_owed_ = false;  // a send stopped after a press: the key is down
 
   // Frame Sync's display timing.
   double period_ = 0;   // P
   double last_sync_ = 0;
 
-  // Adaptive Flow's last look.
+  // Adaptive Flow's last look. adapt_judged_ is the sent count its window ended with, one
+  // input lag before adapt_t_.
   double adapt_t_;
-  uint64_t adapt_sent_, adapt_accepted_, adapt_stalls_;
+  uint64_t adapt_sent_, adapt_judged_, adapt_accepted_, adapt_stalls_;
+  // Raw input's delay behind our calls, measured in this run (ticks; < 0 while unknown),
+  // from the sent count at each call's end.
+  uint64_t run_sent0_, run_accepted0_;
+  double input_lag_ = -1;
+  std::array<SentMark, kMarks> marks_;
+  size_t mark_end_ = 0;  // marks written; the ring holds the last kMarks
 };
 
 }  // namespace ravek

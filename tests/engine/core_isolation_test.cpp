@@ -324,6 +324,7 @@ class ProbeHost : public EngineHost {
   void spin_until(int64_t d) override { inner_->spin_until(d); }
   void load_key(uint16_t k) override { inner_->load_key(k); }
   uint32_t send(uint32_t p, double d) override { return inner_->send(p, d); }
+  bool send_release() override { return inner_->send_release(); }
   bool frame_timing(int64_t& p, int64_t& v) override { return inner_->frame_timing(p, v); }
   std::unique_ptr<CpuProbe> make_cpu_probe() override {
     auto p = std::make_unique<ScriptedProbe>(topology(4));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ravek {
 namespace {
@@ -53,6 +55,44 @@ TEST(Curve, PeakHasZeroTangentAndStaysInRange) {
     double v = c.at(i / 1000.0);
     EXPECT_GE(v, 0.0);
     EXPECT_LE(v, 1.0);
+  }
+}
+
+// Tangents and values worked out by hand from the interpolation's formulas (float secants,
+// Fritsch-Carlson means, the circle of radius 3), for the presets and two steep curves. The
+// Fast start preset and both steep curves exceed the circle on two segments, so the limit
+// itself is checked; the interior tangents shape every value between the points.
+TEST(Curve, TangentsAndValuesMatchTheFormulas) {
+  struct Case {
+    const char* name;
+    std::vector<CurvePoint> points;
+    double tangents[4];
+    double values[5];  // at x = 0.05, 0.25, 0.5, 0.6, 0.85
+  };
+  const Case cases[] = {
+      {"smooth", curve_preset(CurvePreset::Smooth),
+       {1.228571415, 1.114285678, 0.6666666716, 0.3333334029},
+       {0.1821282781, 0.4329737773, 0.7178425702, 0.8193391562, 0.9624999876}},
+      {"fast start", curve_preset(CurvePreset::FastStart),
+       {5.199999809, 2.377438048, 0.08539146871, 0.007431185469},
+       {0.5952820205, 0.974886861, 0.9923751309, 0.9956906453, 0.9991069135}},
+      {"late push", curve_preset(CurvePreset::LatePush),
+       {0.3000000119, 0.650000006, 1.625, 2.25},
+       {0.1134250019, 0.1531250011, 0.25, 0.3205555555, 0.6449218645}},
+      {"steep", curve_from_string("0:0;0.1:0.05;0.2:0.9;1:1"),
+       {0.1656473065, 1.4908256, 0.3748426585, 0.01086500835},
+       {0.008435271205, 0.917563769, 0.9748035364, 0.9863977528, 0.9982613321}},
+      {"steep late", curve_from_string("0:0;0.45:0.02;0.5:0.5;1:1"),
+       {0.001228826833, 0.1333276739, 2.947984938, 0.5562237032},
+       {7.600903937e-05, 0.003490387662, 0.5, 0.7317714568, 0.9439790833}},
+  };
+  const double xs[] = {0.05, 0.25, 0.5, 0.6, 0.85};
+  for (const Case& c : cases) {
+    Curve curve = prepared(c.points);
+    ASSERT_EQ(curve.tangents.size(), 4u) << c.name;
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(curve.tangents[i], c.tangents[i], 1e-8 * std::max(1.0, c.tangents[i])) << c.name << " m" << i;
+    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(curve.at(xs[i]), c.values[i], 1e-8) << c.name << " at " << xs[i];
   }
 }
 

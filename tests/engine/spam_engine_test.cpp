@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -107,6 +108,45 @@ TEST(SpamEngine, ConcurrentStartStop) {
   });
   a.join();
   b.join();
+  e.stop();
+  EXPECT_FALSE(e.busy.load());
+  const uint64_t sent = e.sent.load();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(e.sent.load(), sent);
+}
+
+// stop() waits only for the run that was going on when it was called. Another thread that
+// starts runs meanwhile (a toggle hotkey, the run button) must not keep it waiting for a
+// later run, which would freeze the caller for as long as that run lasts.
+TEST(SpamEngine, StopNeverWaitsForALaterRun) {
+  constexpr int kStops = 3000;
+  SpamEngine e;
+  e.set_key(0x87);
+  e.set_kps(2000);
+  std::atomic<bool> starting{true};
+  std::atomic<int> stops{0};
+  std::thread starter([&] {
+    while (starting) {
+      e.start();
+      std::this_thread::yield();
+    }
+  });
+  std::thread stopper([&] {
+    for (int i = 0; i < kStops; ++i) {
+      e.stop();
+      ++stops;
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (stops.load() < kStops && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(stops.load(), kStops) << "a stop() is still waiting for a run started after it";
+  starting = false;
+  starter.join();
+  while (stops.load() < kStops) {
+    e.stop();  // frees a stuck stopper, so the test can end and report
+    std::this_thread::sleep_for(1ms);
+  }
+  stopper.join();
   e.stop();
   EXPECT_FALSE(e.busy.load());
   const uint64_t sent = e.sent.load();

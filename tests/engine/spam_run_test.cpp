@@ -193,6 +193,54 @@ TEST_F(SpamRunTest, CurveBelowOneKpsPausesAndResumes) {
   EXPECT_GT(pairs_between(0.6, 1.5), 5u);
 }
 
+// Below one keystroke a second there is nothing to send, so the thread sleeps through it: no
+// spinning, no wake-up every millisecond (a Repeat curve with a silent part does this every
+// cycle). A setting change during the silence is judged at once, not after the sleep.
+TEST_F(SpamRunTest, CurveBelowOneKpsSleepsInsteadOfSpinning) {
+  state->set_kps(50);
+  state->set_curve(time_curve("0:1;0.5:1;0.5001:0;1:0", 1000, CurveEnd::Repeat));
+  begin();
+  run_for(0.55);
+  const int64_t spun = host->spun;
+  const int sleeps = host->sleeps;
+  const size_t batches = host->batches.size();
+  run_for(0.98);
+  EXPECT_EQ(host->batches.size(), batches);
+  EXPECT_LT(host->spun - spun, static_cast<int64_t>(0.001 * F)) << "spins through the silence";
+  EXPECT_LE(host->sleeps - sleeps, 10) << "wakes every millisecond";
+  run_for(2.0);
+  EXPECT_NEAR(static_cast<double>(pairs_between(1.0, 1.5)), 25, 2);  // the next cycle sends again
+
+  // A rate of 0.5 KPS is silent; raised to 5 KPS it sends at once, not after the look-ahead.
+  state->set_curve(time_curve("0:0.05;1:0.05", 1000, CurveEnd::Hold));
+  state->set_kps(10);
+  run_for(2.5);
+  const size_t quiet = host->batches.size();
+  run_for(2.95);
+  EXPECT_EQ(host->batches.size(), quiet);
+  // (The fake's sleeps are not cut short by the change; the Windows host's are.)
+  const int64_t raised = host->t;
+  state->set_kps(100);
+  for (int i = 0; i < 3 && host->batches.size() == quiet; ++i) run->turn();
+  ASSERT_GT(host->batches.size(), quiet);
+  EXPECT_LE(host->batches[quiet].at - raised, static_cast<int64_t>(0.002 * F));
+}
+
+// Switching the curve off mid-run puts the progress back to idle, -1.
+TEST_F(SpamRunTest, ProgressIsIdleOnceTheCurveIsSwitchedOff) {
+  state->set_kps(1000);
+  state->set_curve(time_curve("0:1;1:1", 1000, CurveEnd::Hold));
+  begin();
+  run_for(0.3);
+  EXPECT_NEAR(state->progress.load(), 0.3, 0.01);
+  Curve off = state->curve();
+  off.enabled = false;
+  state->set_curve(off);
+  run_for(0.35);
+  EXPECT_EQ(state->progress.load(), -1.0f);
+  EXPECT_TRUE(state->running.load());
+}
+
 // A Stop end ends the run by itself; finish() clears the progress.
 TEST_F(SpamRunTest, CurveStopEndEndsTheRun) {
   state->set_kps(1000);
@@ -242,6 +290,52 @@ TEST_F(SpamRunTest, SpreadStaysWithinItsBand) {
   EXPECT_NEAR(static_cast<double>(b.size()), 300, 20);
 }
 
+// SendInput may insert fewer records than asked. Every press that went in gets its release:
+// at once when possible, else before the next key is loaded and at the end of the run. The
+// lone press counts as sent, as raw input counts it.
+TEST_F(SpamRunTest, EveryPressGetsItsRelease) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> cut;  // records the first calls leave out at their end
+    int release_failures;       // ... and failed lone releases after them
+    uint32_t last_cut;          // records the run's last call leaves out
+    int last_failures;
+  };
+  const Case cases[] = {
+      {"odd counts", {1, 0, 1, 2, 1}, 0, 0, 0},
+      // The key changes while the old one is down: it is released before the new key loads.
+      {"release refused for a while", {1}, 4, 0, 0},
+      // The last call leaves the key down and the release is refused a few times more.
+      {"cut short at the end", {}, 0, 1, 12},
+  };
+  for (const Case& c : cases) {
+    auto h = std::make_unique<FakeHost>();
+    FakeHost& fake = *h;
+    SpamState s(std::move(h));
+    s.set_kps(5000);
+    s.running = true;
+    fake.cut_script.assign(c.cut.begin(), c.cut.end());
+    fake.release_failures = c.release_failures;
+    SpamRun r(s, rng);
+    bool changed = false;
+    while (fake.t < 5 * FakeHost::kFreq + static_cast<int64_t>(0.02 * F)) {
+      r.turn();
+      if (fake.key_down && !changed) {
+        s.set_key(0x46);
+        changed = true;
+      }
+    }
+    fake.cut_script = {c.last_cut};
+    fake.release_failures = c.last_failures;
+    for (const size_t calls = fake.batches.size(); fake.batches.size() == calls;) r.turn();
+    r.finish();
+    EXPECT_FALSE(fake.key_down) << c.name;
+    EXPECT_EQ(fake.presses, fake.releases) << c.name;
+    EXPECT_EQ(s.sent.load(), fake.presses) << c.name;
+    EXPECT_EQ(fake.loads_while_down, 0) << c.name;
+  }
+}
+
 // Frame Sync at 60 Hz and 100 KPS owes 5/3 keystrokes a frame: bursts of 1, 2, 2 repeat.
 TEST_F(SpamRunTest, FrameSyncCarriesTheFraction) {
   state->set_kps(100);
@@ -272,6 +366,32 @@ TEST_F(SpamRunTest, FrameSyncFollowsTheDisplay) {
     EXPECT_NEAR(std::min(phase, period - phase), 0, 1e-3);
     EXPECT_EQ(b.pairs, 10u);
   }
+}
+
+// The display's timing is read again once a second, so a refresh rate that changes (another
+// monitor, a new mode) is followed within about a second.
+TEST_F(SpamRunTest, FrameSyncRereadsTheDisplayEverySecond) {
+  host->frame_period = static_cast<int64_t>(F / 60);
+  host->frame_vblank = host->t + 1234;
+  state->set_kps(600);
+  state->set_delivery(Delivery::FrameSync);
+  begin();
+  run_for(0.5);
+  host->frame_period = static_cast<int64_t>(F / 100);
+  host->frame_vblank = host->t + 777;
+  run_for(3.0);
+  EXPECT_GE(host->timing_reads, 3);
+  EXPECT_LE(host->timing_reads, 5);
+  const double period = static_cast<double>(host->frame_period);
+  size_t checked = 0;
+  for (const auto& b : host->batches) {
+    if (b.at < t0 + static_cast<int64_t>(2 * F)) continue;
+    const double phase = std::fmod(b.due + F / 1000 - static_cast<double>(host->frame_vblank), period);
+    EXPECT_NEAR(std::min(std::fabs(phase), period - std::fabs(phase)), 0, 1e-3);
+    EXPECT_EQ(b.pairs, 6u);
+    ++checked;
+  }
+  EXPECT_NEAR(static_cast<double>(checked), 100, 2);
 }
 
 // A missed frame is a stall: no catch-up burst.
@@ -340,9 +460,8 @@ TEST_F(SpamRunTest, AdaptiveFlowTrimsTheRateWhenInputIsLost) {
   state->set_delivery(Delivery::AdaptiveFlow);
   begin();
   run_for(0.25);
-  // Two adaptations (at 0.1 s and 0.2 s), each x 0.97 x the share seen, which is 0.8
-  // plus 2 ms' worth of keystrokes taken as still in flight (2 of ~100, then of ~79).
-  EXPECT_NEAR(state->scale.load(), (0.8 + 2.0 / 100) * 0.97 * (0.8 + 2.0 / 79) * 0.97, 0.02);
+  // Two adaptations (at 0.1 s and 0.2 s), each x 0.97 x the share seen, 0.8.
+  EXPECT_NEAR(state->scale.load(), 0.8 * 0.97 * 0.8 * 0.97, 0.02);
   run_for(2.0);
   const float low = state->scale.load();
   EXPECT_LT(low, 0.15f);
@@ -350,6 +469,72 @@ TEST_F(SpamRunTest, AdaptiveFlowTrimsTheRateWhenInputIsLost) {
   host->accept_share = 1.0;
   run_for(3.0);
   EXPECT_NEAR(state->scale.load(), std::min(1.0, low * std::pow(1.02, 10)), 0.02);  // +2% a step
+}
+
+// Loss is judged against what raw input has had time to deliver. Raw input here drops a known
+// share and delays the rest by a known lag: a real loss (3% or more) is trimmed at once,
+// whatever the lag and the rate; a lossless run is never trimmed, whatever the lag.
+struct LossCase {
+  double kps;
+  double delay_ms;
+  double share;  // accepted
+};
+
+class AdaptiveLoss : public SpamRunTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(AdaptiveLoss, TrimsRealLossesOnly) {
+  const LossCase c = GetParam();
+  host->accept_share = c.share;
+  host->accept_delay = static_cast<int64_t>(c.delay_ms * F / 1000);
+  state->accepted_count = [this] { return host->seen(); };
+  state->set_kps(c.kps);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  if (c.share == 1) {
+    run_for(2.0);
+    EXPECT_EQ(state->scale.load(), 1.0f);
+    EXPECT_NEAR(static_cast<double>(host->total_pairs), 2 * c.kps, 2);
+  } else {
+    run_for(0.25);  // two looks
+    EXPECT_LE(state->scale.load(), c.share * 0.97 + 0.005);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdaptiveLoss,
+                         ::testing::Values(LossCase{100, 20, 1}, LossCase{1000, 5, 1}, LossCase{1000, 30, 1},
+                                           LossCase{5000, 2, 1}, LossCase{5000, 15, 1},
+                                           LossCase{100, 20, 0.9}, LossCase{1000, 5, 0.955},
+                                           LossCase{1000, 30, 0.955}, LossCase{5000, 2, 0.96},
+                                           LossCase{5000, 15, 0.96}));
+
+// Fewer than 10 keystrokes in a look are too few to judge: at 50 KPS (5 a look) even a loss
+// of a fifth leaves the scale alone.
+TEST_F(SpamRunTest, AdaptiveFlowNeedsTenKeystrokesToJudge) {
+  host->accept_share = 0.8;
+  state->accepted_count = [this] { return host->accepted; };
+  state->set_kps(50);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  run_for(1.0);
+  EXPECT_EQ(state->scale.load(), 1.0f);
+}
+
+// After a stall the scale becomes 90% of the rate achieved since the last look over the
+// rate asked for, when that is below 85% of the scale: here 21 keystrokes in 0.1 s at 1000 KPS.
+TEST_F(SpamRunTest, AdaptiveFlowStallFollowsTheAchievedRate) {
+  state->accepted_count = [this] { return host->accepted; };
+  state->set_kps(1000);
+  state->set_delivery(Delivery::AdaptiveFlow);
+  begin();
+  run_for(0.1);  // the first look, at 0.1 s, leaves the scale at 1
+  ASSERT_EQ(state->scale.load(), 1.0f);
+  const uint64_t sent = state->sent.load();
+  host->t += static_cast<int64_t>(0.08 * F);  // suspended: a stall
+  run_for(0.2);
+  ASSERT_EQ(state->stalls.load(), 1u);
+  const double achieved = static_cast<double>(state->sent.load() - sent) / 0.1;
+  EXPECT_NEAR(achieved, 210, 1e-9);
+  EXPECT_FLOAT_EQ(state->scale.load(), static_cast<float>(std::min(achieved / 1000 * 0.9, 0.85)));
 }
 
 // A stall makes Adaptive Flow drop to 90% of what was achieved.

@@ -1,8 +1,14 @@
-// A fake engine host: a clock that only moves when the engine sleeps or spins (or the test
-// moves it), and an injector that records every call. Drives SpamRun deterministically.
+// A fake engine host: a clock that only moves when the engine sleeps, spins or sends (or the
+// test moves it), and an injector that records every call. Drives SpamRun deterministically.
+//
+// What raw input sees of our keystrokes is modelled too: a share of them is dropped, and the
+// rest arrive `accept_delay` ticks after the call that sent them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "spam_engine.h"
@@ -28,21 +34,49 @@ class FakeHost : public EngineHost {
     t += ticks;
   }
   void spin_until(int64_t due) override {
-    if (t < due) t = due;
+    if (t < due) {
+      spun += due - t;
+      t = due;
+    }
   }
   void load_key(uint16_t k) override {
+    if (key_down) ++loads_while_down;
     key = k;
     ++loads;
   }
   uint32_t send(uint32_t pairs, double due) override {
     batches.push_back({t, pairs, due});
     total_pairs += pairs;
-    uint32_t accepted_pairs = static_cast<uint32_t>(pairs * accept_share + carry_share);
-    carry_share = pairs * accept_share + carry_share - accepted_pairs;
-    accepted += accepted_pairs;
-    return pairs * 2;
+    uint32_t records = pairs * 2;
+    if (!cut_script.empty()) {
+      records -= std::min(records, cut_script.front());
+      cut_script.pop_front();
+    }
+    // Records go in press, release, press, ...: an odd count leaves the key down.
+    const uint32_t pressed = (records + 1) / 2;
+    presses += pressed;
+    releases += records / 2;
+    key_down = records % 2 == 1;
+    t += send_cost * pairs;
+    const double share = pressed * accept_share + carry_share;
+    const auto arrived = static_cast<uint64_t>(share);
+    carry_share = share - static_cast<double>(arrived);
+    accepted += arrived;
+    in_flight.emplace_back(t + accept_delay, arrived);
+    return records;
+  }
+  bool send_release() override {
+    ++release_calls;
+    if (release_failures > 0) {
+      --release_failures;
+      return false;
+    }
+    ++releases;
+    key_down = false;
+    return true;
   }
   bool frame_timing(int64_t& p, int64_t& v) override {
+    ++timing_reads;
     if (frame_period <= 0) return false;
     p = frame_period;
     v = frame_vblank;
@@ -53,18 +87,40 @@ class FakeHost : public EngineHost {
     return cpu >= 0;
   }
 
+  // Our keystrokes raw input has seen by now: those accepted, `accept_delay` after their call,
+  // less the last `accept_lag` (a lag counted in keystrokes rather than in time).
+  uint64_t seen() {
+    while (!in_flight.empty() && in_flight.front().first <= t) {
+      arrived_total += in_flight.front().second;
+      in_flight.pop_front();
+    }
+    return arrived_total > accept_lag ? arrived_total - accept_lag : 0;
+  }
+
   int64_t t = 5 * kFreq;  // counters do not start at zero
-  int signals = 0, sleeps = 0, loads = 0;
+  int signals = 0, sleeps = 0, loads = 0, timing_reads = 0;
+  int64_t spun = 0;        // ticks spent spinning
+  int64_t send_cost = 0;   // ticks one keystroke pair takes to inject
   uint16_t key = 0;
   std::vector<SentBatch> batches;
   uint64_t total_pairs = 0;
-  // What raw input would see of our keystrokes: a share of them, and the last
-  // `accept_lag` not yet.
+
+  // Key state as the OS would see it.
+  std::deque<uint32_t> cut_script;  // records the next calls leave out at the end (else none)
+  int release_failures = 0;            // send_release calls that fail before one succeeds
+  int release_calls = 0;
+  int loads_while_down = 0;  // buffer rebuilt for a new key while the old one was down
+  uint64_t presses = 0, releases = 0;
+  bool key_down = false;
+
   double accept_share = 1.0;
+  int64_t accept_delay = 0;
   uint64_t accept_lag = 0;
-  uint64_t seen() const { return accepted > accept_lag ? accepted - accept_lag : 0; }
   double carry_share = 0;
-  uint64_t accepted = 0;
+  uint64_t accepted = 0;  // accepted at the call, whether or not raw input has it yet
+  std::deque<std::pair<int64_t, uint64_t>> in_flight;
+  uint64_t arrived_total = 0;
+
   int64_t frame_period = 0, frame_vblank = 0;
   std::vector<int64_t> pins;
 };

@@ -98,6 +98,7 @@ class TracingHost final : public EngineHost {
     if (recording_) last_call_keystrokes_ = inserted / 2;
     return inserted;
   }
+  bool send_release() override { return inner_->send_release(); }
   bool frame_timing(int64_t& p, int64_t& v) override { return inner_->frame_timing(p, v); }
 
   // Only while the bench thread waits for the engine; read after stop().
