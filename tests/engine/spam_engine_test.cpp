@@ -60,7 +60,9 @@ TEST(SpamEngine, StopEndsTheRunAndNothingFollows) {
   e.set_key(0x87);  // F24: harmless if it reaches some window
   e.set_kps(500);
   e.start();
-  std::this_thread::sleep_for(200ms);
+  // On a loaded machine the thread may start late: wait for the run, not for a time.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (e.sent.load() <= 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
   e.stop();
   EXPECT_FALSE(e.busy.load());
   EXPECT_FALSE(e.running.load());
