@@ -1,0 +1,99 @@
+#include "install_job.h"
+
+#include "install_rules.h"
+#include "tunables.h"
+
+namespace rvsetup {
+
+std::string error_text(const std::string& name, uint32_t code) {
+  using ui::tr;
+  if (code == 112) return name + tr(": the disk is full.", ": диск заполнен.");
+  if (code == 5)
+    return name + tr(": access denied. Pick a folder of your own (no admin rights are used), e.g. the default one.",
+                     ": нет доступа. Выберите свою папку (права администратора не используются), например "
+                     "папку по умолчанию.");
+  return name + tr(": error ", ": ошибка ") + std::to_string(code) + ".";
+}
+
+std::string error_message(const JobError& e) {
+  using ui::tr;
+  switch (e.kind) {
+    case JobError::none: return {};
+    case JobError::bad_folder:
+      return tr("Enter the full path of the folder, e.g. C:\\Games\\ravek.",
+                "Укажите полный путь к папке, например C:\\Games\\ravek.");
+    case JobError::create_folder: return error_text(tr("Can't create the folder", "Не удалось создать папку"), e.code);
+    case JobError::running:
+      return tr("ravek is running. Close it (the app and the launcher) and press Retry.",
+                "ravek запущен. Закройте его (приложение и лаунчер) и нажмите «Повторить».");
+    case JobError::file: return error_text(e.name, e.code);
+    case JobError::start_menu:
+      return tr("Can't create the Start menu shortcut.", "Не удалось создать ярлык в меню «Пуск».");
+    case JobError::apps_entry:
+      return tr("Can't add ravek to Windows \"Apps\".", "Не удалось добавить ravek в «Приложения» Windows.");
+    case JobError::not_installed: return tr("ravek is not installed.", "ravek не установлен.");
+  }
+  return {};
+}
+
+namespace {
+
+bool in_use(InstallOps& ops, const InstallJob& job) {
+  return ops.any_in_use(job.dir) || (!job.old_dir.empty() && ops.any_in_use(job.old_dir));
+}
+
+// Gives the closing launcher and application time to release their files.
+void wait_until_free(InstallOps& ops, const InstallJob& job) {
+  for (int i = 0; i < kWaitChecks && in_use(ops, job); ++i)
+    if (i + 1 < kWaitChecks) ops.sleep_ms(kWaitStepMs);
+}
+
+JobError write_files(InstallOps& ops, const std::string& dir, std::atomic<float>& progress) {
+  int done = 0;
+  for (const PayloadFile& f : kFiles) {
+    if (const uint32_t code = ops.write_payload(dir, f.resource, f.name))
+      return {JobError::file, f.name, code};
+    progress = static_cast<float>(++done) / 6;
+  }
+  if (const uint32_t code = ops.write_uninstaller(dir)) return {JobError::file, kUninstaller, code};
+  progress = 4.0f / 6;
+  return {};
+}
+
+}  // namespace
+
+JobError run_install(InstallOps& ops, const InstallJob& job, std::atomic<float>& progress) {
+  if (job.dir.empty()) return {JobError::bad_folder};
+  const uint32_t created = ops.create_folder(job.dir);
+  if (created != 0 && created != 80 && created != 183) return {JobError::create_folder, {}, created};
+  if (job.update) wait_until_free(ops, job);
+  if (in_use(ops, job)) return {JobError::running};
+
+  if (JobError e = write_files(ops, job.dir, progress)) return e;
+
+  if (!ops.make_start_link(job.dir)) return {JobError::start_menu};
+  ops.set_desktop_link(job.dir, job.desktop);
+  progress = 5.0f / 6;
+
+  if (!ops.write_apps_entry(job.dir)) return {JobError::apps_entry};
+  // A reinstall into another folder takes the old copy away; the settings stay.
+  if (!job.old_dir.empty() && !ops.same_folder(job.old_dir, job.dir)) ops.remove_install(job.old_dir);
+  ops.write_lang(job.lang, job.lang_set);
+  progress = 1;
+  return {};
+}
+
+JobError run_uninstall(InstallOps& ops, const UninstallJob& job, std::atomic<float>& progress) {
+  if (job.dir.empty()) return {JobError::not_installed};
+  if (ops.any_in_use(job.dir)) return {JobError::running};
+  ops.remove_install(job.dir);
+  progress = 0.3f;
+  ops.remove_links();
+  ops.remove_apps_entry();
+  progress = 0.7f;
+  if (job.wipe) ops.wipe_data();
+  progress = 1;
+  return {};
+}
+
+}  // namespace rvsetup

@@ -1,0 +1,94 @@
+// The install and uninstall jobs as sequences of steps over an InstallOps, the Windows
+// edge (install_ops_win32.cpp) or a fake in the tests. Each step's failure ends the job
+// with a JobError, which the window turns into text in the language shown at that moment.
+//
+// Writes never leave a half-written program: the edge writes each file beside its target
+// as "<name>.new" and moves it over the target only when whole; a failed install keeps the
+// files already written and undoes nothing else.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace rvsetup {
+
+struct JobError {
+  enum Kind {
+    none = 0,
+    bad_folder,      // not a full path
+    create_folder,   // with `code`
+    running,         // the programs keep their files open
+    file,            // `name` could not be written, with `code`
+    start_menu,      // the Start-menu shortcut
+    apps_entry,      // the "Apps" key
+    not_installed,   // nothing to uninstall
+  };
+  JobError() = default;
+  JobError(Kind k, std::string n = {}, uint32_t c = 0) : kind(k), name(std::move(n)), code(c) {}
+
+  Kind kind = none;
+  std::string name;
+  uint32_t code = 0;
+
+  explicit operator bool() const { return kind != none; }
+};
+
+// The message in the current ui::lang.
+std::string error_message(const JobError& e);
+// name + the suffix for a system error code: disk full (112) and access denied (5) have
+// their own sentences, any other code reads as "error <code>".
+std::string error_text(const std::string& name, uint32_t code);
+
+// What the jobs need from the system. Paths are UTF-8; codes are system error codes, 0 for
+// success.
+class InstallOps {
+ public:
+  virtual ~InstallOps() = default;
+  virtual uint32_t create_folder(const std::string& dir) = 0;  // an existing one is success
+  // Whether a payload file in `dir` is held open by a running program.
+  virtual bool any_in_use(const std::string& dir) = 0;
+  virtual void sleep_ms(int ms) = 0;
+  // Writes payload resource `resource` as `name` into `dir`.
+  virtual uint32_t write_payload(const std::string& dir, int resource, const char* name) = 0;
+  // Writes the installer's own copy, stripped of the payload, as uninstall.exe.
+  virtual uint32_t write_uninstaller(const std::string& dir) = 0;
+  virtual bool make_start_link(const std::string& dir) = 0;
+  // Creates the desktop shortcut, or deletes it when `want` is false.
+  virtual void set_desktop_link(const std::string& dir, bool want) = 0;
+  virtual bool write_apps_entry(const std::string& dir) = 0;
+  // Whether two folders name the same place (the system's rules on case).
+  virtual bool same_folder(const std::string& a, const std::string& b) = 0;
+  // Deletes the payload and uninstall.exe in `dir`, then the folder when it is empty.
+  virtual void remove_install(const std::string& dir) = 0;
+  // Writes "lang" into settings.ini when `force` or when the key is missing.
+  virtual void write_lang(int lang, bool force) = 0;
+  virtual void remove_links() = 0;
+  virtual void remove_apps_entry() = 0;
+  virtual void wipe_data() = 0;
+};
+
+struct InstallJob {
+  std::string dir;      // the chosen folder, empty when what was typed is not a full path
+  std::string old_dir;  // the registered install, empty when none
+  bool update = false;
+  bool desktop = true;
+  int lang = 0;
+  bool lang_set = false;
+};
+
+// Update mode waits up to this many checks, kWaitStepMs apart, for the old programs to let
+// go of their files (the launcher closes itself as it starts the update).
+inline constexpr int kWaitChecks = 100;
+inline constexpr int kWaitStepMs = 100;
+
+JobError run_install(InstallOps& ops, const InstallJob& job, std::atomic<float>& progress);
+
+struct UninstallJob {
+  std::string dir;
+  bool wipe = false;
+};
+JobError run_uninstall(InstallOps& ops, const UninstallJob& job, std::atomic<float>& progress);
+
+}  // namespace rvsetup

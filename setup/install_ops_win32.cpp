@@ -1,0 +1,270 @@
+// The installer's system calls: files written beside their targets and moved into place
+// when whole, the uninstaller copy stripped of the payload, shell links, the "Apps" key and
+// the per-user settings.
+#include "install_ops_win32.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "install_rules.h"
+#include "settings.h"
+#include "setup_state.h"
+
+namespace rvsetup {
+
+// [SECTION] paths and registry
+
+std::wstring widen(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(const std::wstring& wide) {
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring known_folder(const GUID& id) {
+  PWSTR p = nullptr;
+  std::wstring out;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &p)) && p) out = p;
+  CoTaskMemFree(p);
+  return out;
+}
+
+std::wstring own_path() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n < buf.size()) return buf.substr(0, n);
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::wstring data_dir() {
+  const std::wstring base = known_folder(FOLDERID_RoamingAppData);
+  return base.empty() ? base : base + L"\\ravek";
+}
+
+std::string apps_value(const wchar_t* name) {
+  wchar_t buf[1024];  // 2048 bytes
+  DWORD size = sizeof buf;
+  if (RegGetValueW(HKEY_CURRENT_USER, widen(kAppsKey).c_str(), name, RRF_RT_REG_SZ, nullptr, buf, &size) !=
+      ERROR_SUCCESS)
+    return {};
+  return narrow(buf);
+}
+
+std::wstring full_path(const std::wstring& path) {
+  wchar_t buf[260];
+  const DWORD n = GetFullPathNameW(path.c_str(), 260, buf, nullptr);
+  if (n < 1 || n > 259) return {};
+  std::wstring out(buf, n);
+  while (out.size() > 3 && out.back() == L'\\') out.pop_back();
+  return out;
+}
+
+uint32_t install_kb() {
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  if (!GetFileAttributesExW(own_path().c_str(), GetFileExInfoStandard, &a)) return 0;
+  const uint64_t size = (uint64_t{a.nFileSizeHigh} << 32) | a.nFileSizeLow;
+  return static_cast<uint32_t>(size / 1024);
+}
+
+namespace {
+
+std::wstring in(const std::string& dir, const char* name) { return widen(dir) + L"\\" + widen(name); }
+
+std::wstring start_link() { return known_folder(FOLDERID_Programs) + L"\\ravek.lnk"; }
+std::wstring desktop_link() { return known_folder(FOLDERID_Desktop) + L"\\ravek.lnk"; }
+
+// Puts a whole ".new" file in the target's place; on failure the ".new" file goes.
+uint32_t move_into_place(const std::wstring& fresh, const std::wstring& target, DWORD extra_flags) {
+  if (MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | extra_flags)) return 0;
+  const uint32_t code = GetLastError();
+  DeleteFileW(fresh.c_str());
+  return code;
+}
+
+// The bytes to `path`, complete and on the disk, or a system error code.
+uint32_t write_whole(const std::wstring& path, const void* data, DWORD size) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD written = 0;
+  uint32_t code = 0;
+  if (!WriteFile(f, data, size, &written, nullptr))
+    code = GetLastError();
+  else if (written != size)
+    code = ERROR_DISK_FULL;  // a short write is a full disk
+  else if (!FlushFileBuffers(f))
+    code = GetLastError();
+  CloseHandle(f);
+  if (code) DeleteFileW(path.c_str());
+  return code;
+}
+
+BOOL CALLBACK add_language(HMODULE, LPCWSTR, LPCWSTR, WORD lang, LONG_PTR out) {
+  reinterpret_cast<std::vector<WORD>*>(out)->push_back(lang);
+  return TRUE;
+}
+
+// Deletes the payload resources from the copy at `path`. A copy that cannot be updated
+// stays whole: it still finds uninstall mode through "--uninstall" in UninstallString.
+void strip_payload(const std::wstring& path) {
+  HANDLE h = BeginUpdateResourceW(path.c_str(), FALSE);
+  if (!h) return;
+  for (const PayloadFile& f : kFiles) {
+    std::vector<WORD> langs;
+    EnumResourceLanguagesW(nullptr, RT_RCDATA, MAKEINTRESOURCEW(f.resource), add_language,
+                           reinterpret_cast<LONG_PTR>(&langs));
+    for (WORD lang : langs) UpdateResourceW(h, RT_RCDATA, MAKEINTRESOURCEW(f.resource), lang, nullptr, 0);
+  }
+  EndUpdateResourceW(h, FALSE);
+}
+
+bool make_link(const std::wstring& link, const std::wstring& target, const std::wstring& workdir) {
+  IShellLinkW* sl = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&sl))))
+    return false;
+  sl->SetPath(target.c_str());
+  sl->SetWorkingDirectory(workdir.c_str());
+  sl->SetIconLocation(target.c_str(), 0);
+  sl->SetDescription(L"ravek");
+  IPersistFile* pf = nullptr;
+  bool ok = false;
+  if (SUCCEEDED(sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf)))) {
+    ok = SUCCEEDED(pf->Save(link.c_str(), TRUE));
+    pf->Release();
+  }
+  sl->Release();
+  return ok;
+}
+
+}  // namespace
+
+// [SECTION] the job's operations
+
+uint32_t WinOps::create_folder(const std::string& dir) {
+  return static_cast<uint32_t>(SHCreateDirectoryExW(nullptr, widen(dir).c_str(), nullptr));
+}
+
+bool WinOps::any_in_use(const std::string& dir) {
+  for (const PayloadFile& f : kFiles) {
+    HANDLE h = CreateFileW(in(dir, f.name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+    } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void WinOps::sleep_ms(int ms) { Sleep(static_cast<DWORD>(ms)); }
+
+uint32_t WinOps::write_payload(const std::string& dir, int resource, const char* name) {
+  HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(resource), RT_RCDATA);
+  HGLOBAL g = r ? LoadResource(nullptr, r) : nullptr;
+  const void* data = g ? LockResource(g) : nullptr;
+  if (!data) return ERROR_RESOURCE_DATA_NOT_FOUND;
+  const std::wstring target = in(dir, name), fresh = target + L".new";
+  if (const uint32_t code = write_whole(fresh, data, SizeofResource(nullptr, r))) return code;
+  return move_into_place(fresh, target, MOVEFILE_WRITE_THROUGH);
+}
+
+uint32_t WinOps::write_uninstaller(const std::string& dir) {
+  const std::wstring target = in(dir, kUninstaller), fresh = target + L".new";
+  if (!CopyFileW(own_path().c_str(), fresh.c_str(), FALSE)) {
+    const uint32_t code = GetLastError();
+    DeleteFileW(fresh.c_str());
+    return code;
+  }
+  strip_payload(fresh);
+  return move_into_place(fresh, target, 0);
+}
+
+bool WinOps::make_start_link(const std::string& dir) {
+  const std::wstring folder = known_folder(FOLDERID_Programs);
+  if (folder.empty()) return false;
+  SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  return make_link(start_link(), in(dir, kLauncher), widen(dir));
+}
+
+void WinOps::set_desktop_link(const std::string& dir, bool want) {
+  if (want)
+    make_link(desktop_link(), in(dir, kLauncher), widen(dir));
+  else
+    DeleteFileW(desktop_link().c_str());
+}
+
+bool WinOps::write_apps_entry(const std::string& dir) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, widen(kAppsKey).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  bool ok = true;
+  for (const RegValue& v : apps_values(dir, install_kb())) {
+    const std::wstring name = widen(v.name);
+    LONG r;
+    if (v.dword) {
+      const DWORD n = v.number;
+      r = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n);
+    } else {
+      const std::wstring text = widen(v.text);
+      r = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    ok = ok && r == ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  return ok;
+}
+
+bool WinOps::same_folder(const std::string& a, const std::string& b) {
+  const std::wstring fa = full_path(widen(a)), fb = full_path(widen(b));
+  if (fa.empty() || fb.empty()) return a == b;
+  return CompareStringOrdinal(fa.c_str(), -1, fb.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+void WinOps::remove_install(const std::string& dir) {
+  for (const PayloadFile& f : kFiles) DeleteFileW(in(dir, f.name).c_str());
+  DeleteFileW(in(dir, kUninstaller).c_str());
+  RemoveDirectoryW(widen(dir).c_str());  // only when nothing else is left in it
+}
+
+void WinOps::write_lang(int lang, bool force) {
+  const std::wstring dir = data_dir();
+  if (dir.empty()) return;
+  CreateDirectoryW(dir.c_str(), nullptr);
+  ui::Settings s(std::filesystem::path(dir) / L"settings.ini");
+  if (!force && s.has("lang")) return;
+  s.set("lang", lang ? "ru" : "en");
+  s.save();
+}
+
+void WinOps::remove_links() {
+  DeleteFileW(start_link().c_str());
+  DeleteFileW(desktop_link().c_str());
+}
+
+void WinOps::remove_apps_entry() { RegDeleteKeyW(HKEY_CURRENT_USER, widen(kAppsKey).c_str()); }
+
+void WinOps::wipe_data() {
+  const std::wstring dir = data_dir();
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace rvsetup

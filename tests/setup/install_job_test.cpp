@@ -1,0 +1,216 @@
+// The install and uninstall jobs over a fake system: which steps run in which order, where
+// a failure stops the job and with which message, the update's wait for files in use.
+#include "install_job.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tunables.h"
+
+namespace rvsetup {
+namespace {
+
+class FakeOps : public InstallOps {
+ public:
+  std::vector<std::string> log;
+  uint32_t create_code = 0;
+  int busy_checks = 0;  // any_in_use answers true this many times
+  std::map<std::string, uint32_t> write_fail;  // file name -> code
+  uint32_t uninstaller_fail = 0;
+  bool start_link_ok = true, apps_ok = true;
+  int slept_ms = 0;
+  bool lang_present = false;
+  std::string lang_written;
+
+  uint32_t create_folder(const std::string& d) override {
+    log.push_back("mkdir " + d);
+    return create_code;
+  }
+  bool any_in_use(const std::string&) override {
+    if (busy_checks > 0) {
+      --busy_checks;
+      return true;
+    }
+    return false;
+  }
+  void sleep_ms(int ms) override { slept_ms += ms; }
+  uint32_t write_payload(const std::string&, int resource, const char* name) override {
+    log.push_back("write " + std::to_string(resource) + " " + name);
+    auto it = write_fail.find(name);
+    return it == write_fail.end() ? 0 : it->second;
+  }
+  uint32_t write_uninstaller(const std::string&) override {
+    log.push_back("uninstaller");
+    return uninstaller_fail;
+  }
+  bool make_start_link(const std::string&) override {
+    log.push_back("start link");
+    return start_link_ok;
+  }
+  void set_desktop_link(const std::string&, bool want) override { log.push_back(want ? "desktop" : "no desktop"); }
+  bool write_apps_entry(const std::string& d) override {
+    log.push_back("apps " + d);
+    return apps_ok;
+  }
+  bool same_folder(const std::string& a, const std::string& b) override { return a == b; }
+  void remove_install(const std::string& d) override { log.push_back("remove " + d); }
+  void write_lang(int lang, bool force) override {
+    if (force || !lang_present) lang_written = lang ? "ru" : "en";
+  }
+  void remove_links() override { log.push_back("remove links"); }
+  void remove_apps_entry() override { log.push_back("remove apps"); }
+  void wipe_data() override { log.push_back("wipe"); }
+};
+
+InstallJob job(std::string dir = "C:\\R") { return InstallJob{dir, "", false, true, 0, false}; }
+
+TEST(InstallJob, FirstInstallWritesEverythingInOrder) {
+  FakeOps ops;
+  std::atomic<float> progress{0};
+  EXPECT_FALSE(run_install(ops, job(), progress));
+  const std::vector<std::string> want = {
+      "mkdir C:\\R", "write 301 ravek.exe", "write 302 ravek-core.exe", "write 303 THIRD-PARTY-NOTICES.txt",
+      "uninstaller", "start link", "desktop", "apps C:\\R"};
+  EXPECT_EQ(ops.log, want);
+  EXPECT_EQ(progress.load(), 1.0f);
+  EXPECT_EQ(ops.lang_written, "en");  // a first install writes the language shown
+}
+
+// Each failing step stops the job there with its own message; nothing later runs.
+TEST(InstallJob, FailuresStopWithTheirMessages) {
+  ui::lang = 0;
+  struct Case {
+    const char* what;
+    void (*arrange)(FakeOps&);
+    std::string message;
+    std::string last_step;
+  };
+  const Case cases[] = {
+      {"folder", [](FakeOps& o) { o.create_code = 5; },
+       "Can't create the folder: access denied. Pick a folder of your own (no admin rights are used), e.g. the "
+       "default one.",
+       "mkdir C:\\R"},
+      {"disk full", [](FakeOps& o) { o.write_fail["ravek-core.exe"] = 112; }, "ravek-core.exe: the disk is full.",
+       "write 302 ravek-core.exe"},
+      {"other code", [](FakeOps& o) { o.write_fail["ravek.exe"] = 1234; }, "ravek.exe: error 1234.",
+       "write 301 ravek.exe"},
+      {"uninstaller", [](FakeOps& o) { o.uninstaller_fail = 32; }, "uninstall.exe: error 32.", "uninstaller"},
+      {"start menu", [](FakeOps& o) { o.start_link_ok = false; }, "Can't create the Start menu shortcut.",
+       "start link"},
+      {"apps", [](FakeOps& o) { o.apps_ok = false; }, "Can't add ravek to Windows \"Apps\".", "apps C:\\R"},
+      {"running", [](FakeOps& o) { o.busy_checks = 1; },
+       "ravek is running. Close it (the app and the launcher) and press Retry.", "mkdir C:\\R"},
+  };
+  for (const Case& c : cases) {
+    FakeOps ops;
+    c.arrange(ops);
+    std::atomic<float> progress{0};
+    const JobError e = run_install(ops, job(), progress);
+    EXPECT_EQ(error_message(e), c.message) << c.what;
+    EXPECT_EQ(ops.log.back(), c.last_step) << c.what;
+    EXPECT_TRUE(ops.lang_written.empty()) << c.what;
+  }
+  // Existing folders are fine.
+  for (uint32_t code : {80u, 183u}) {
+    FakeOps ops;
+    ops.create_code = code;
+    std::atomic<float> progress{0};
+    EXPECT_FALSE(run_install(ops, job(), progress)) << code;
+  }
+}
+
+TEST(InstallJob, NotAFullPathIsRefusedBeforeAnything) {
+  FakeOps ops;
+  std::atomic<float> progress{0};
+  const JobError e = run_install(ops, job(""), progress);
+  EXPECT_EQ(e.kind, JobError::bad_folder);
+  EXPECT_TRUE(ops.log.empty());
+  ui::lang = 1;
+  EXPECT_EQ(error_message(e), "Укажите полный путь к папке, например C:\\Games\\ravek.");
+  EXPECT_EQ(error_text("ravek-core.exe", 112), "ravek-core.exe: диск заполнен.");
+  ui::lang = 0;
+}
+
+// An update waits about 10 s for the closing programs; an install does not wait at all.
+TEST(InstallJob, UpdateWaitsForFilesInUse) {
+  {
+    FakeOps ops;
+    ops.busy_checks = 3;
+    InstallJob j = job();
+    j.update = true;
+    std::atomic<float> progress{0};
+    EXPECT_FALSE(run_install(ops, j, progress));
+    EXPECT_EQ(ops.slept_ms, 3 * kWaitStepMs);
+  }
+  {
+    FakeOps ops;
+    ops.busy_checks = 1000;
+    InstallJob j = job();
+    j.update = true;
+    std::atomic<float> progress{0};
+    EXPECT_EQ(run_install(ops, j, progress).kind, JobError::running);
+    EXPECT_GE(ops.slept_ms, 9900);
+    EXPECT_LE(ops.slept_ms, 10000);
+  }
+  {
+    FakeOps ops;
+    ops.busy_checks = 1;
+    std::atomic<float> progress{0};
+    EXPECT_EQ(run_install(ops, job(), progress).kind, JobError::running);
+    EXPECT_EQ(ops.slept_ms, 0);
+  }
+}
+
+TEST(InstallJob, MovingInstallRemovesTheOldCopyAndKeepsLanguage) {
+  FakeOps ops;
+  ops.lang_present = true;
+  InstallJob j = job("D:\\New");
+  j.old_dir = "C:\\Old";
+  j.lang = 1;
+  std::atomic<float> progress{0};
+  EXPECT_FALSE(run_install(ops, j, progress));
+  EXPECT_EQ(ops.log.back(), "remove C:\\Old");
+  EXPECT_TRUE(ops.lang_written.empty());  // an existing choice stays
+
+  FakeOps same;
+  same.lang_present = true;
+  j.old_dir = "D:\\New";
+  j.lang_set = true;  // switched in the installer: written
+  j.desktop = false;
+  EXPECT_FALSE(run_install(same, j, progress));
+  for (const std::string& step : same.log) EXPECT_NE(step.rfind("remove", 0), 0u) << step;
+  EXPECT_NE(std::find(same.log.begin(), same.log.end(), "no desktop"), same.log.end());
+  EXPECT_EQ(same.lang_written, "ru");
+}
+
+TEST(InstallJob, Uninstall) {
+  {
+    FakeOps ops;
+    std::atomic<float> progress{0};
+    EXPECT_EQ(run_uninstall(ops, {"", false}, progress).kind, JobError::not_installed);
+    EXPECT_TRUE(ops.log.empty());
+  }
+  {
+    FakeOps ops;
+    ops.busy_checks = 1;
+    std::atomic<float> progress{0};
+    EXPECT_EQ(run_uninstall(ops, {"C:\\R", true}, progress).kind, JobError::running);
+    EXPECT_TRUE(ops.log.empty());
+  }
+  for (bool wipe : {false, true}) {
+    FakeOps ops;
+    std::atomic<float> progress{0};
+    EXPECT_FALSE(run_uninstall(ops, {"C:\\R", wipe}, progress));
+    std::vector<std::string> want = {"remove C:\\R", "remove links", "remove apps"};
+    if (wipe) want.push_back("wipe");
+    EXPECT_EQ(ops.log, want);
+    EXPECT_EQ(progress.load(), 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace rvsetup
