@@ -180,6 +180,10 @@ uint32_t WinOps::write_payload(const std::string& dir, int resource, const char*
   const void* data = g ? LockResource(g) : nullptr;
   if (!data) return ERROR_RESOURCE_DATA_NOT_FOUND;
   const std::wstring target = in(dir, name), fresh = target + L".new";
+  // NOTE: Windows refuses to replace a read-only file (access denied); Wine replaces it.
+  //       Asking first keeps both alike and leaves no ".new" file behind.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
   if (const uint32_t code = write_whole(fresh, data, SizeofResource(nullptr, r))) return code;
   return move_into_place(fresh, target, MOVEFILE_WRITE_THROUGH);
 }

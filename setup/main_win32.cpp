@@ -193,7 +193,9 @@ void read_language() {
 }
 
 std::string default_dir() {
-  const std::wstring base = known_folder(FOLDERID_UserProgramFiles);
+  std::wstring base = known_folder(FOLDERID_UserProgramFiles);
+  // NOTE: Wine knows no per-user program folder; Windows puts it here.
+  if (base.empty() && !(base = known_folder(FOLDERID_LocalAppData)).empty()) base += L"\\Programs";
   return base.empty() ? std::string() : narrow(base) + "\\ravek";
 }
 

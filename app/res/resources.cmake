@@ -2,12 +2,15 @@
 # script lives in the repository: the fonts come from ${RAVEK_FONTS_DIR}, the icon is drawn
 # at build time from the mark's tables (ui/mark.h), the licences come with the dependencies.
 #
-#   ravek_add_app_resources(<target> [VERSION_INFO <file description>])
+#   ravek_add_app_resources(<target> [VERSION_INFO <file description>] [EXTRA_RC <text>]
+#                           [EXTRA_DEPENDS <files>...])
 #       links into <target> the program icon (ICON 1: 16, 20, 24, 32, 48, 64 and 256 px) and
 #       the four faces of the theme (RCDATA 101-104, in the order of ui::fonts). With
 #       VERSION_INFO also a version block (language 1033) of the project's version, with
 #       CompanyName and ProductName "ravek", that FileDescription and the target's file name
-#       as OriginalFilename. Windows builds only.
+#       as OriginalFilename. EXTRA_RC is appended to the resource script (one script per
+#       program: the linker keeps only one resource section), EXTRA_DEPENDS are the files it
+#       names. Windows builds only.
 #
 #   ravek_third_party_notices(<output path>)
 #       writes THIRD-PARTY-NOTICES.txt: the licences of Dear ImGui, libsodium and the fonts.
@@ -25,7 +28,7 @@ set(RAVEK_FONT_FILES
   JetBrainsMono-Bold.ttf)
 
 function(ravek_add_app_resources target)
-  cmake_parse_arguments(R "" "VERSION_INFO" "" ${ARGN})
+  cmake_parse_arguments(R "" "VERSION_INFO;EXTRA_RC" "EXTRA_DEPENDS" ${ARGN})
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   get_filename_component(mark ${here}/../../ui/mark.h ABSOLUTE)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-res)
@@ -83,11 +86,12 @@ END
 ")
   endif()
 
+  string(APPEND rc "${R_EXTRA_RC}")
   file(GENERATE OUTPUT ${dir}/resources.rc CONTENT "${rc}")
   # The .ico as a source only ties the icon's custom command to this target.
   target_sources(${target} PRIVATE ${dir}/resources.rc ${dir}/ravek.ico)
   set_source_files_properties(${dir}/resources.rc TARGET_DIRECTORY ${target}
-    PROPERTIES OBJECT_DEPENDS "${dir}/ravek.ico;${fonts}")
+    PROPERTIES OBJECT_DEPENDS "${dir}/ravek.ico;${fonts};${R_EXTRA_DEPENDS}")
 endfunction()
 
 function(ravek_third_party_notices output)

@@ -1,0 +1,394 @@
+// The installer end to end under Wine, in a prefix of this test's own (scratch-prefix):
+// installs driven through the window's simulated mouse (shot mode), then the files, the
+// shortcuts read back, the "Apps" values and settings.ini checked; a reinstall elsewhere; an
+// update that waits for a file in use; a read-only target; the uninstaller started through
+// UninstallString, restarting from a temporary folder whose path holds every character a
+// command line can trip on, and deleting itself afterwards. Every screen is shot in both
+// languages into shots/ beside the test.
+//
+// The tests run in order and build on each other's install, as a user's machine would.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "png_win32.h"
+#include "process_win32.h"
+#include "settings.h"
+
+namespace rvsetup {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ravek::testing::Process;
+using ravek::testing::quoted;
+
+// Where the window's controls are in its 760 × 480 client area at scale 1.
+constexpr POINT kPrimary{407, 386};   // Install / Update / Uninstall / Retry / Start ravek
+constexpr POINT kDesktopRow{420, 298};
+constexpr POINT kWipeRow{420, 165};
+constexpr POINT kRussian{711, 458};
+constexpr int kFrames = 60;  // enough for a job to end and its page to show on a quiet machine
+
+const wchar_t kAppsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ravek";
+
+fs::path known(const GUID& id) {
+  PWSTR p = nullptr;
+  fs::path out;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &p))) out = p;
+  CoTaskMemFree(p);
+  return out;
+}
+
+fs::path installer(char v) { return ravek::testing::exe_dir() / (std::string("ravek-setup-test-") + v + ".exe"); }
+fs::path data_dir() { return known(FOLDERID_RoamingAppData) / L"ravek"; }
+fs::path settings_file() { return data_dir() / L"settings.ini"; }
+fs::path start_link() { return known(FOLDERID_Programs) / L"ravek.lnk"; }
+fs::path desktop_link() { return known(FOLDERID_Desktop) / L"ravek.lnk"; }
+fs::path base() { return known(FOLDERID_LocalAppData) / L"ravek-test"; }
+// A temporary folder with spaces, &, %, ^, !, parentheses and non-ASCII letters.
+fs::path awkward_temp() { return base() / L"t m p & 100% ^x !y (z) Жёж"; }
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::wstring reg_text(const wchar_t* name) {
+  wchar_t buf[1024];
+  DWORD size = sizeof buf;
+  if (RegGetValueW(HKEY_CURRENT_USER, kAppsKey, name, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) return {};
+  return buf;
+}
+
+DWORD reg_dword(const wchar_t* name) {
+  DWORD v = 0, size = sizeof v;
+  if (RegGetValueW(HKEY_CURRENT_USER, kAppsKey, name, RRF_RT_REG_DWORD, nullptr, &v, &size) != ERROR_SUCCESS)
+    return 0xFFFFFFFF;
+  return v;
+}
+
+bool apps_key_exists() {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kAppsKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
+struct Link {
+  std::wstring target, workdir;
+};
+// A shell link read back through the shell.
+std::optional<Link> read_link(const fs::path& path) {
+  IShellLinkW* sl = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&sl))))
+    return std::nullopt;
+  std::optional<Link> out;
+  IPersistFile* pf = nullptr;
+  if (SUCCEEDED(sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf)))) {
+    if (SUCCEEDED(pf->Load(path.c_str(), STGM_READ))) {
+      wchar_t target[MAX_PATH] = L"", dir[MAX_PATH] = L"";
+      sl->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+      sl->GetWorkingDirectory(dir, MAX_PATH);
+      out = Link{target, dir};
+    }
+    pf->Release();
+  }
+  sl->Release();
+  return out;
+}
+
+bool has_rcdata(const fs::path& exe, int id) {
+  HMODULE m = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!m) return false;
+  const bool found = FindResourceW(m, MAKEINTRESOURCEW(id), RT_RCDATA) != nullptr;
+  FreeLibrary(m);
+  return found;
+}
+
+fs::path shot_path(const std::string& name) {
+  const fs::path dir = ravek::testing::exe_dir() / "shots";
+  fs::create_directories(dir);
+  return dir / ("setup-" + name + ".png");
+}
+
+// Runs `command` in shot mode, `options` added, and waits for it; false when it did not end.
+bool shoot(const std::string& name, const std::wstring& command, const std::wstring& options = L"",
+           int frames = kFrames) {
+  const fs::path png = shot_path(name);
+  fs::remove(png);
+  Process p(command + L" --shot " + quoted(png) + L" --frames " + std::to_wstring(frames) + L" " + options);
+  if (!p.ok()) return false;
+  const int code = p.wait(90000);
+  EXPECT_EQ(code, 0) << name;
+  const auto pic = ravek::testing::read_png(png);
+  EXPECT_TRUE(pic && pic->varied()) << name;
+  return code == 0;
+}
+
+std::wstring click(POINT p, int frame) {
+  return L"--click " + std::to_wstring(p.x) + L"," + std::to_wstring(p.y) + L"," + std::to_wstring(frame);
+}
+// A second click in the same run: a drag that starts and ends on the point.
+std::wstring late_click(POINT p, int frame) {
+  const std::wstring xy = std::to_wstring(p.x) + L"," + std::to_wstring(p.y);
+  return L"--drag " + xy + L"," + xy + L"," + std::to_wstring(frame);
+}
+
+void write_settings(std::vector<std::pair<std::string, std::string>> values) {
+  fs::create_directories(data_dir());
+  ui::Settings s(settings_file());
+  s.values.clear();
+  for (auto& [k, v] : values) s.set(k, v);
+  ASSERT_TRUE(s.save());
+}
+
+std::string setting(const char* key) { return ui::Settings(settings_file()).str(key, "<none>"); }
+
+template <typename F>
+bool eventually(F done, std::chrono::milliseconds limit) {
+  for (auto waited = 0ms; waited < limit; waited += 100ms) {
+    if (done()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return done();
+}
+
+class SetupTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+};
+
+fs::path first_dir() { return base() / L"Edge Dir"; }
+fs::path moved_dir() { return base() / L"Moved ravek"; }
+
+// [SECTION] pages before anything is installed
+
+TEST_F(SetupTest, FolderPageAndRefusedFoldersInBothLanguages) {
+  std::error_code ec;
+  fs::remove_all(data_dir(), ec);
+  ASSERT_FALSE(apps_key_exists()) << "the scratch prefix must start clean";
+  const std::wstring a = quoted(installer('a'));
+  EXPECT_TRUE(shoot("install-en", a, L"", 10));
+  // The language switch: clicked, the page turns Russian.
+  EXPECT_TRUE(shoot("install-ru", a, click(kRussian, 2), 10));
+  // A relative folder and a bare drive are refused with the full-path message.
+  EXPECT_TRUE(shoot("failed-relative-en", a + L" --dir ravek", click(kPrimary, 2), 30));
+  EXPECT_TRUE(shoot("failed-bare-drive-ru", a + L" --dir C:", click(kRussian, 1) + L" " + late_click(kPrimary, 4), 30));
+  EXPECT_FALSE(apps_key_exists());
+  EXPECT_FALSE(fs::exists(settings_file())) << "a refused install writes nothing";
+}
+
+// [SECTION] install
+
+TEST_F(SetupTest, InstallsFilesShortcutsAppsEntryAndLanguage) {
+  std::error_code ec;
+  fs::remove_all(base(), ec);
+  fs::create_directories(base());
+  const fs::path dir = first_dir();
+  // Typed with spaces around it and a trailing backslash: installed without them.
+  const std::wstring typed = L"  " + dir.wstring() + L"\\  ";
+  ASSERT_TRUE(shoot("done-en", quoted(installer('a')) + L" --dir \"" + typed + L"\"", click(kPrimary, 2)));
+
+  for (const char* name : {"ravek.exe", "ravek-core.exe", "THIRD-PARTY-NOTICES.txt", "uninstall.exe"})
+    EXPECT_TRUE(fs::exists(dir / name)) << name;
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().extension(), ".new") << e.path() << " left behind";
+  EXPECT_EQ(read_file(dir / "THIRD-PARTY-NOTICES.txt"), "test notices a\n");
+  EXPECT_EQ(read_file(dir / "ravek.exe"), read_file(ravek::testing::exe_dir() / "setup_stub_launcher.exe"));
+  EXPECT_FALSE(has_rcdata(dir / "uninstall.exe", 301)) << "the uninstaller carries no payload";
+  EXPECT_FALSE(has_rcdata(dir / "uninstall.exe", 302));
+  EXPECT_TRUE(has_rcdata(dir / "uninstall.exe", 101)) << "but keeps its fonts";
+
+  const std::wstring launcher = dir.wstring() + L"\\ravek.exe";
+  for (const fs::path& lnk : {start_link(), desktop_link()}) {
+    const auto link = read_link(lnk);
+    ASSERT_TRUE(link) << lnk;
+    EXPECT_EQ(CompareStringOrdinal(link->target.c_str(), -1, launcher.c_str(), -1, TRUE), CSTR_EQUAL)
+        << std::string(link->target.begin(), link->target.end());
+    EXPECT_EQ(CompareStringOrdinal(link->workdir.c_str(), -1, dir.c_str(), -1, TRUE), CSTR_EQUAL);
+  }
+
+  EXPECT_EQ(reg_text(L"DisplayName"), L"ravek");
+  EXPECT_EQ(reg_text(L"DisplayVersion"), L"0.2.4");
+  EXPECT_EQ(reg_text(L"Publisher"), L"ravek");
+  EXPECT_EQ(reg_text(L"InstallLocation"), dir.wstring());
+  EXPECT_EQ(reg_text(L"DisplayIcon"), launcher + L",0");
+  EXPECT_EQ(reg_text(L"UninstallString"), L"\"" + dir.wstring() + L"\\uninstall.exe\" --uninstall");
+  EXPECT_EQ(reg_dword(L"NoModify"), 1u);
+  EXPECT_EQ(reg_dword(L"NoRepair"), 1u);
+  EXPECT_EQ(reg_dword(L"EstimatedSize"), static_cast<DWORD>(fs::file_size(installer('a')) / 1024));
+  EXPECT_EQ(setting("lang"), "en") << "a first install writes the language shown";
+
+  // The installed launcher starts.
+  Process launcher_run(quoted(dir / "ravek.exe"));
+  ASSERT_TRUE(launcher_run.ok());
+  EXPECT_EQ(launcher_run.wait(20000), 0);
+  EXPECT_TRUE(fs::exists(dir / "started.txt"));
+  fs::remove(dir / "started.txt");
+}
+
+// A reinstall into another folder takes the old copy away and keeps the user's settings and
+// language; the page says "Update" since a copy is registered.
+TEST_F(SetupTest, ReinstallElsewhereMovesTheInstallAndKeepsSettings) {
+  ASSERT_TRUE(apps_key_exists());
+  write_settings({{"lang", "ru"}, {"kps", "77"}});
+  const std::wstring a = quoted(installer('a'));
+  EXPECT_TRUE(shoot("update-page-ru", a, L"", 10));
+  ASSERT_TRUE(shoot("done-moved-ru", a + L" --dir " + quoted(moved_dir()), click(kPrimary, 2)));
+  EXPECT_FALSE(fs::exists(first_dir())) << "the old folder goes when only our files were in it";
+  EXPECT_TRUE(fs::exists(moved_dir() / "ravek-core.exe"));
+  EXPECT_EQ(reg_text(L"InstallLocation"), moved_dir().wstring());
+  EXPECT_EQ(setting("lang"), "ru");
+  EXPECT_EQ(setting("kps"), "77");
+}
+
+// [SECTION] update
+
+TEST_F(SetupTest, UpdateWaitsForFilesInUseKeepsDesktopChoiceAndStartsLauncher) {
+  const fs::path dir = moved_dir();
+  ASSERT_TRUE(fs::exists(dir / "ravek.exe"));
+  fs::remove(desktop_link());  // the user deleted it
+  // The newer installer, downloaded into an awkward temporary folder under a name cmd
+  // could misread.
+  fs::create_directories(awkward_temp());
+  const fs::path download = awkward_temp() / L"ravek setup (b) & 1%.exe";
+  fs::copy_file(installer('b'), download, fs::copy_options::overwrite_existing);
+
+  // The application is still closing: its file stays open for two seconds.
+  HANDLE held = CreateFileW((dir / L"ravek-core.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::wstring tmp = awkward_temp().wstring();
+  SetEnvironmentVariableW(L"TMP", tmp.c_str());
+  SetEnvironmentVariableW(L"TEMP", tmp.c_str());
+  Process update(quoted(download) + L" --update --dir " + quoted(dir));
+  SetEnvironmentVariableW(L"TMP", nullptr);
+  SetEnvironmentVariableW(L"TEMP", nullptr);
+  ASSERT_TRUE(update.ok());
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(read_file(dir / "THIRD-PARTY-NOTICES.txt"), "test notices a\n") << "nothing replaced while in use";
+  CloseHandle(held);
+  EXPECT_EQ(update.wait(30000), 0);
+
+  EXPECT_EQ(read_file(dir / "THIRD-PARTY-NOTICES.txt"), "test notices b\n");
+  EXPECT_FALSE(fs::exists(desktop_link())) << "an update keeps the user's choice";
+  EXPECT_TRUE(fs::exists(start_link()));
+  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "started.txt"); }, 10s)) << "the launcher was not started";
+  const std::string started = read_file(dir / "started.txt");
+  EXPECT_NE(started.find("from=") , std::string::npos);
+  EXPECT_EQ(started.find("from=\r"), std::string::npos) << "the window's rectangle is handed over: " << started;
+  fs::remove(dir / "started.txt");
+  // The downloaded installer deletes itself once it has ended.
+  EXPECT_TRUE(eventually([&] { return fs::is_empty(awkward_temp()); }, 20s)) << "the downloaded installer stays";
+}
+
+TEST_F(SetupTest, ShotOfTheUpdateWaitingForTheApplication) {
+  const fs::path dir = moved_dir();
+  HANDLE held = CreateFileW((dir / L"ravek-core.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  // The shot is taken while the job still waits; the job ends once the file is free.
+  const fs::path png = shot_path("updating-ru");
+  fs::remove(png);
+  Process p(quoted(installer('b')) + L" --update --dir " + quoted(dir) + L" --shot " + quoted(png) + L" --frames 20");
+  EXPECT_TRUE(eventually([&] { return fs::exists(png); }, 30s));
+  CloseHandle(held);
+  EXPECT_EQ(p.wait(30000), 0);
+  fs::remove(dir / "started.txt");
+}
+
+// A file the installer may not replace: the message names it, and the old file stays whole.
+TEST_F(SetupTest, ReadOnlyTargetFailsAndKeepsTheOldFile) {
+  const fs::path notices = moved_dir() / L"THIRD-PARTY-NOTICES.txt";
+  ASSERT_EQ(read_file(notices), "test notices b\n");
+  SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_READONLY);
+  write_settings({{"lang", "en"}});
+  EXPECT_TRUE(shoot("failed-readonly-en", quoted(installer('a')), click(kPrimary, 2)));
+  EXPECT_EQ(read_file(notices), "test notices b\n");
+  EXPECT_FALSE(fs::exists(moved_dir() / L"THIRD-PARTY-NOTICES.txt.new"));
+  SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// [SECTION] uninstall
+
+// The uninstaller's pages, from a copy that believes it is the temporary one.
+TEST_F(SetupTest, UninstallPagesInBothLanguages) {
+  const fs::path dir = moved_dir();
+  for (const char* lang : {"en", "ru"}) {
+    write_settings({{"lang", lang}});
+    for (int page = 0; page < 3; ++page) {
+      const fs::path copy = base() / L"uninstall-copy.exe";
+      fs::copy_file(dir / "uninstall.exe", copy, fs::copy_options::overwrite_existing);
+      const std::wstring cmd = quoted(copy) + L" --uninstall --temp --dir " + quoted(dir);
+      HANDLE held = INVALID_HANDLE_VALUE;
+      std::wstring opts;
+      std::string name;
+      if (page == 0) name = "uninstall";
+      if (page == 1) name = "uninstall-wipe", opts = click(kWipeRow, 2);
+      if (page == 2) {
+        // The application is open: the uninstall fails and says so.
+        name = "uninstall-failed";
+        held = CreateFileW((dir / L"ravek.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        opts = click(kPrimary, 2);
+      }
+      EXPECT_TRUE(shoot(name + "-" + lang, cmd, opts, page == 2 ? kFrames : 10));
+      if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+      EXPECT_TRUE(eventually([&] { return !fs::exists(copy); }, 20s)) << "the temporary copy stays";
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir / "ravek.exe")) << "nothing was removed";
+}
+
+// Started as Windows starts it from "Apps": uninstall.exe restarts from the temporary
+// folder, removes everything but the settings, and its copy goes afterwards.
+TEST_F(SetupTest, UninstallFromAppsRemovesEverythingAndKeepsSettings) {
+  write_settings({{"lang", "en"}, {"kps", "77"}});
+  const std::wstring uninstall = reg_text(L"UninstallString");
+  ASSERT_FALSE(uninstall.empty());
+  fs::create_directories(awkward_temp());
+  const std::wstring tmp = awkward_temp().wstring();
+  SetEnvironmentVariableW(L"TMP", tmp.c_str());
+  SetEnvironmentVariableW(L"TEMP", tmp.c_str());
+  const fs::path png = shot_path("uninstalled-en");
+  fs::remove(png);
+  Process p(uninstall + L" --shot " + quoted(png) + L" --frames " + std::to_wstring(kFrames) + L" " +
+            click(kPrimary, 2));
+  SetEnvironmentVariableW(L"TMP", nullptr);
+  SetEnvironmentVariableW(L"TEMP", nullptr);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.wait(10000), 0) << "uninstall.exe hands over to its copy and ends";
+  EXPECT_TRUE(eventually([&] { return fs::exists(png); }, 60s)) << "the temporary copy did not run";
+  EXPECT_TRUE(eventually([&] { return !fs::exists(moved_dir()); }, 20s)) << "the install folder stays";
+  EXPECT_FALSE(fs::exists(start_link()));
+  EXPECT_FALSE(fs::exists(desktop_link()));
+  EXPECT_FALSE(apps_key_exists());
+  EXPECT_EQ(setting("kps"), "77") << "settings are kept unless asked";
+  EXPECT_TRUE(eventually([&] { return fs::is_empty(awkward_temp()); }, 20s)) << "the temporary copy stays";
+}
+
+TEST_F(SetupTest, UninstallCanWipeSettings) {
+  ASSERT_TRUE(shoot("done-again-en", quoted(installer('a')) + L" --dir " + quoted(first_dir()), click(kPrimary, 2)));
+  ASSERT_TRUE(apps_key_exists());
+  write_settings({{"lang", "en"}, {"kps", "77"}});
+  Process p(reg_text(L"UninstallString") + L" --shot " + quoted(shot_path("uninstalled-wiped-en")) + L" --frames " +
+            std::to_wstring(kFrames) + L" " + click(kWipeRow, 2) + L" " + late_click(kPrimary, 5));
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_TRUE(eventually([&] { return !fs::exists(first_dir()) && !fs::exists(data_dir()); }, 60s));
+  EXPECT_FALSE(apps_key_exists());
+}
+
+}  // namespace
+}  // namespace rvsetup
