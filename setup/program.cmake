@@ -13,11 +13,8 @@ function(ravek_setup_program name)
   add_executable(${name} WIN32 ${here}/main_win32.cpp ${here}/install_ops_win32.cpp ${here}/picker_win32.cpp)
   target_link_libraries(${name} PRIVATE ravek_setup_screens ravek_ui_host shell32 ole32 uuid)
   ravek_warnings(${name})
-  # NOTE: the uninstaller is this program with its payload resources deleted
-  #       (UpdateResourceW), and Wine only rewrites a resource section that ends the file.
-  #       So no debug sections (the shipped file wants none anyway) and no relocation table
-  #       after it; a fixed image base is harmless for a short-lived per-user installer.
-  target_link_options(${name} PRIVATE -s -Wl,--disable-reloc-section)
+  # Shipped without symbols: the uninstaller copy carries whatever the installer does.
+  target_link_options(${name} PRIVATE -s)
 
   # The payload is copied to fixed names first: the resource compiler's dependencies must be
   # plain paths, and the copy step depends on the files (and targets) it copies.
