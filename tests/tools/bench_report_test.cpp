@@ -25,26 +25,131 @@ TEST(BenchReport, RateBetweenCalls) {
   EXPECT_EQ(rate_between(1, 1, 0.0, 1.0), 0);   // a single call
 }
 
+Summary one(const Row& r) { return summarize({r}).front(); }
+
 TEST(BenchReport, TargetsApplyOnlyWithinTheCeiling) {
   Row ok = make_row("engine", "Classic", 1000);
   ok.sent = ok.seen = 1000;
   ok.seconds = 1;
-  EXPECT_EQ(missed_targets(ok, 5000), "");
+  EXPECT_EQ(missed_targets(one(ok), 5000), "");
 
   Row slow = ok;
   slow.sent = 980;
   slow.seen = 900;
   slow.late_us.p99 = 500;
   slow.allocs = 3;
-  EXPECT_EQ(missed_targets(slow, 5000), "rate +-1%, accepted 99%, p99 200us, no allocation");
-  EXPECT_EQ(missed_targets(slow, 1000), "");  // 1000 KPS is above 90% of this ceiling
+  EXPECT_EQ(missed_targets(one(slow), 5000), "rate +-1%, accepted 99%, no allocation");
+  EXPECT_EQ(missed_targets(one(slow), 1000), "");  // 1000 KPS is above 90% of this ceiling
 
   Row top = make_row("engine-max", "Classic", 10000);
   top.sent = 4000;
   top.seconds = 1;
-  EXPECT_EQ(missed_targets(top, 5000), "top 90% of ceiling");
+  EXPECT_EQ(missed_targets(one(top), 5000), "top 90% of ceiling");
   top.sent = 4600;
-  EXPECT_EQ(missed_targets(top, 5000), "");
+  EXPECT_EQ(missed_targets(one(top), 5000), "");
+}
+
+// Figures of the same row across rounds: the median (the middle two averaged for an even
+// count) and the range; rows keep the order of their first appearance.
+TEST(BenchReport, SummariesTakeMediansAcrossRounds) {
+  EXPECT_EQ(spread({}).n, 0);
+  const Spread odd = spread({5, 1, 3});
+  EXPECT_EQ(odd.median, 3);
+  EXPECT_EQ(odd.lo, 1);
+  EXPECT_EQ(odd.hi, 5);
+  EXPECT_EQ(spread({4, 1, 3, 10}).median, 3.5);
+
+  std::vector<Row> rows;
+  const double achieved[] = {990, 1000, 1030};  // error -1%, 0%, +3%
+  for (int round = 0; round < 3; ++round) {
+    Row c = make_row("ceiling", "-", 0);
+    c.round = round;
+    c.sent = 5000;
+    c.seconds = 1;
+    rows.push_back(c);
+    Row e = make_row("engine", "Classic", 1000);
+    e.round = round;
+    e.measured_kps = achieved[round];
+    e.sent = e.seen = 1000;
+    e.late_us.p99 = 100.0 * (round + 1);
+    rows.push_back(e);
+  }
+  const std::vector<Summary> sums = summarize(rows);
+  ASSERT_EQ(sums.size(), 2u);
+  EXPECT_EQ(sums[0].first.kind, "ceiling");
+  EXPECT_EQ(sums[1].error_pct.n, 3);
+  EXPECT_NEAR(sums[1].error_pct.median, 0, 1e-9);
+  EXPECT_NEAR(sums[1].error_pct.lo, -1, 1e-9);
+  EXPECT_NEAR(sums[1].error_pct.hi, 3, 1e-9);
+  EXPECT_EQ(sums[1].p99_us.median, 200);
+  EXPECT_EQ(missed_targets(sums[1], 5000), "");  // the median is within +-1%
+}
+
+// Ratios pair rows of the same round: a slow round of both rows gives the same ratio as a
+// fast one, which is why rows are interleaved.
+TEST(BenchReport, RatiosPairRowsOfTheSameRound) {
+  std::vector<Row> rows;
+  const double ceilings[] = {5000, 2500};
+  for (int round = 0; round < 2; ++round) {
+    Row c = make_row("ceiling", "-", 0);
+    c.round = round;
+    c.measured_kps = ceilings[round];
+    Row f = make_row("floor", "-", 1000);
+    f.round = round;
+    f.late_us.p50 = 2;
+    f.late_us.p99 = 40.0 * (round + 1);
+    Row top = make_row("engine-max", "Classic", 10000);
+    top.round = round;
+    top.measured_kps = 0.92 * ceilings[round];
+    Row classic = make_row("engine", "Classic", 1000);
+    classic.round = round;
+    classic.measured_kps = 1000;
+    classic.late_us.p50 = 3;
+    classic.late_us.p99 = 48.0 * (round + 1);
+    Row common = make_row("common", "-", 1000);
+    common.round = round;
+    common.measured_kps = 500;
+    for (const Row& r : {c, f, top, classic, common}) rows.push_back(r);
+  }
+  const std::vector<Ratio> got = ratios(rows);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].name, "engine top rate / ceiling");
+  EXPECT_NEAR(got[0].value.lo, 0.92, 1e-9);
+  EXPECT_NEAR(got[0].value.hi, 0.92, 1e-9);
+  EXPECT_NEAR(got[1].value.median, 1.2, 1e-9);  // p99 over the floor's
+  EXPECT_NEAR(got[2].value.median, 1.5, 1e-9);  // p50
+  EXPECT_NEAR(got[3].value.median, 2.0, 1e-9);  // 100% accuracy over 50%
+  const std::string j = to_json(got[0]);
+  EXPECT_NE(j.find("\"value\":[0.9200,0.9200,0.9200]"), std::string::npos) << j;
+  EXPECT_NE(to_json(summarize(rows).front()).find("\"round\":\"median\""), std::string::npos);
+}
+
+TEST(BenchReport, Options) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    double seconds;
+    int rounds, load;
+  };
+  const Case cases[] = {
+      {{"bench"}, true, 2, 5, 0},
+      {{"bench", "--seconds", "0.3", "--rounds", "2", "--load", "3"}, true, 0.3, 2, 3},
+      {{"bench", "--rounds", "0"}, false, 0, 0, 0},
+      {{"bench", "--seconds", "100"}, false, 0, 0, 0},
+      {{"bench", "--load", "-1"}, false, 0, 0, 0},
+      {{"bench", "--load"}, false, 0, 0, 0},
+      {{"bench", "--fast"}, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    const bool ok = parse_options(static_cast<int>(c.args.size()), c.args.data(), o, error);
+    EXPECT_EQ(ok, c.ok) << c.args.size() << " " << error;
+    if (!ok || !c.ok) continue;
+    EXPECT_EQ(o.seconds, c.seconds);
+    EXPECT_EQ(o.rounds, c.rounds);
+    EXPECT_EQ(o.load, c.load);
+  }
 }
 
 TEST(BenchReport, JsonRowHasEveryFigure) {
@@ -54,7 +159,7 @@ TEST(BenchReport, JsonRowHasEveryFigure) {
   r.seconds = 0.5;
   const std::string j = to_json(r);
   for (const char* key : {"\"row\":\"common\"", "\"achieved_kps\":100.0", "\"accepted_share\":0.98000",
-                          "\"rate_error_pct\":0.000", "\"late_p99_us\"", "\"cpu_ms_per_s\"", "\"allocs\":0"})
+                          "\"rate_error_pct\":0.000", "\"late_p99_us\"", "\"round\":0", "\"send_ms_per_s\"", "\"cpu_ms_per_s\"", "\"allocs\":0"})
     EXPECT_NE(j.find(key), std::string::npos) << key << " in " << j;
   EXPECT_EQ(j.front(), '{');
   EXPECT_EQ(j.back(), '}');

@@ -2,18 +2,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace ravek::bench {
+
+const char kUsage[] =
+    "usage: ravek-bench [--seconds S] [--rounds N] [--load N]\n"
+    "  --seconds S  seconds per row and round (0.05..60, default 2)\n"
+    "  --rounds N   rounds of interleaved rows (1..50, default 5)\n"
+    "  --load N     busy threads running beside the rows (0..64, default 0)\n";
+
+bool parse_options(int argc, const char* const* argv, Options& out, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (!std::strcmp(a, "--seconds") && has_value) {
+      out.seconds = std::atof(argv[++i]);
+      if (!(out.seconds >= 0.05 && out.seconds <= 60)) {
+        error = "--seconds must lie within 0.05..60";
+        return false;
+      }
+    } else if (!std::strcmp(a, "--rounds") && has_value) {
+      out.rounds = std::atoi(argv[++i]);
+      if (out.rounds < 1 || out.rounds > 50) {
+        error = "--rounds must lie within 1..50";
+        return false;
+      }
+    } else if (!std::strcmp(a, "--load") && has_value) {
+      out.load = std::atoi(argv[++i]);
+      if (out.load < 0 || out.load > 64) {
+        error = "--load must lie within 0..64";
+        return false;
+      }
+    } else {
+      error = std::string("unknown option ") + a;
+      return false;
+    }
+  }
+  return true;
+}
 
 Percentiles percentiles(std::vector<double>& v) {
   if (v.empty()) return {};
   std::sort(v.begin(), v.end());
   auto at = [&](double q) {
-    const size_t i = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) ;
+    const size_t i = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
     return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
   };
   return {at(0.5), at(0.99), v.back()};
+}
+
+std::string Row::key() const {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s/%s/%.0f", kind.c_str(), mode.c_str(), target_kps);
+  return buf;
 }
 
 Row make_row(std::string kind, std::string mode, double target_kps) {
@@ -29,75 +73,227 @@ double rate_between(uint64_t sent, uint64_t last_call_keystrokes, double first_s
   return static_cast<double>(sent - last_call_keystrokes) / (last_s - first_s);
 }
 
+// [summaries]
+Spread spread(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return {median, v.front(), v.back(), static_cast<int>(n)};
+}
+
+std::vector<Summary> summarize(const std::vector<Row>& rows) {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<const Row*>> groups;
+  for (const Row& r : rows) {
+    auto& g = groups[r.key()];
+    if (g.empty()) order.push_back(r.key());
+    g.push_back(&r);
+  }
+  std::vector<Summary> out;
+  for (const std::string& key : order) {
+    const auto& g = groups[key];
+    auto figure = [&](auto get) {
+      std::vector<double> v;
+      for (const Row* r : g) v.push_back(get(*r));
+      return spread(std::move(v));
+    };
+    Summary s;
+    s.first = *g.front();
+    s.error_pct = figure([](const Row& r) { return r.rate_error_pct(); });
+    s.accepted_pct = figure([](const Row& r) { return r.accepted_share() * 100; });
+    s.p50_us = figure([](const Row& r) { return r.late_us.p50; });
+    s.p99_us = figure([](const Row& r) { return r.late_us.p99; });
+    s.stalls = figure([](const Row& r) { return static_cast<double>(r.stalls); });
+    s.cpu = figure([](const Row& r) { return r.cpu_ms_per_s; });
+    s.achieved = figure([](const Row& r) { return r.achieved_kps(); });
+    s.sleep = figure([](const Row& r) { return r.split.sleep; });
+    s.spin = figure([](const Row& r) { return r.split.spin; });
+    s.send = figure([](const Row& r) { return r.split.send; });
+    s.other = figure([](const Row& r) { return r.split.other; });
+    s.calls_per_s = figure([](const Row& r) { return r.split.calls_per_s; });
+    s.pairs_per_call = figure([](const Row& r) { return r.split.pairs_per_call; });
+    s.rest_cpu = figure([](const Row& r) { return r.split.rest_cpu; });
+    for (const Row* r : g) s.allocs = std::max(s.allocs, r->allocs);
+    out.push_back(s);
+  }
+  return out;
+}
+
+namespace {
+
+double accuracy(const Row& r) { return std::max(0.0, 100 - std::fabs(r.rate_error_pct())); }
+
+const Row* find(const std::vector<Row>& rows, int round, const char* kind, const char* mode, double kps) {
+  for (const Row& r : rows)
+    if (r.round == round && r.kind == kind && (!mode || r.mode == mode) && (kps < 0 || r.target_kps == kps))
+      return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<Ratio> ratios(const std::vector<Row>& rows) {
+  std::map<std::string, std::vector<double>> values;
+  std::vector<std::pair<std::string, std::string>> order;  // name, target
+  auto add = [&](const std::string& name, const char* target, double v) {
+    if (!values.count(name)) order.emplace_back(name, target);
+    values[name].push_back(v);
+  };
+  int last_round = 0;
+  for (const Row& r : rows) last_round = std::max(last_round, r.round);
+  for (int round = 0; round <= last_round; ++round) {
+    const Row* ceiling = find(rows, round, "ceiling", nullptr, -1);
+    const Row* floor = find(rows, round, "floor", nullptr, -1);
+    const Row* top = find(rows, round, "engine-max", nullptr, -1);
+    if (ceiling && top && ceiling->achieved_kps() > 0)
+      add("engine top rate / ceiling", ">= 0.90", top->achieved_kps() / ceiling->achieved_kps());
+    const Row* classic = find(rows, round, "engine", "Classic", 1000);
+    if (floor && classic && floor->late_us.p99 > 0) {
+      add("Classic 1000 KPS p99 lateness / spin floor p99", "<= 1.5", classic->late_us.p99 / floor->late_us.p99);
+      add("Classic 1000 KPS p50 lateness / spin floor p50", "",
+          floor->late_us.p50 > 0 ? classic->late_us.p50 / floor->late_us.p50 : 0);
+    }
+    for (const Row& r : rows) {
+      if (r.round != round || r.kind != "engine") continue;
+      const Row* common = find(rows, round, "common", nullptr, r.target_kps);
+      if (!common || accuracy(*common) <= 0) continue;
+      char name[96];
+      std::snprintf(name, sizeof name, "%s %.0f KPS accuracy / common approach's", r.mode.c_str(), r.target_kps);
+      add(name, "", accuracy(r) / accuracy(*common));
+    }
+  }
+  std::vector<Ratio> out;
+  for (const auto& [name, target] : order) out.push_back({name, spread(values[name]), target});
+  return out;
+}
+
+// [json]
 std::string to_json(const Row& r) {
-  char buf[768];
+  char buf[1024];
   std::snprintf(buf, sizeof buf,
-                "{\"row\":\"%s\",\"mode\":\"%s\",\"target_kps\":%.0f,\"seconds\":%.3f,"
+                "{\"row\":\"%s\",\"mode\":\"%s\",\"target_kps\":%.0f,\"round\":%d,\"seconds\":%.3f,"
                 "\"sent\":%llu,\"seen\":%llu,\"achieved_kps\":%.1f,\"accepted_share\":%.5f,"
                 "\"rate_error_pct\":%.3f,\"late_p50_us\":%.1f,\"late_p99_us\":%.1f,"
-                "\"late_max_us\":%.1f,\"stalls\":%llu,\"cpu_ms_per_s\":%.1f,\"allocs\":%llu}",
-                r.kind.c_str(), r.mode.c_str(), r.target_kps, r.seconds,
+                "\"late_max_us\":%.1f,\"stalls\":%llu,\"cpu_ms_per_s\":%.1f,\"allocs\":%llu,"
+                "\"sleep_ms_per_s\":%.1f,\"spin_ms_per_s\":%.1f,\"send_ms_per_s\":%.1f,"
+                "\"other_ms_per_s\":%.1f,\"calls_per_s\":%.0f,\"pairs_per_call\":%.2f,"
+                "\"rest_cpu_ms_per_s\":%.1f}",
+                r.kind.c_str(), r.mode.c_str(), r.target_kps, r.round, r.seconds,
                 static_cast<unsigned long long>(r.sent), static_cast<unsigned long long>(r.seen),
                 r.achieved_kps(), r.accepted_share(), r.rate_error_pct(), r.late_us.p50,
                 r.late_us.p99, r.late_us.max, static_cast<unsigned long long>(r.stalls),
-                r.cpu_ms_per_s, static_cast<unsigned long long>(r.allocs));
+                r.cpu_ms_per_s, static_cast<unsigned long long>(r.allocs), r.split.sleep, r.split.spin,
+                r.split.send, r.split.other, r.split.calls_per_s, r.split.pairs_per_call, r.split.rest_cpu);
   return buf;
 }
 
-std::string missed_targets(const Row& r, double ceiling_kps) {
+namespace {
+
+std::string json_spread(const char* name, const Spread& s, int digits) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "\"%s\":[%.*f,%.*f,%.*f]", name, digits, s.median, digits, s.lo, digits, s.hi);
+  return buf;
+}
+
+}  // namespace
+
+// Medians as [median, min, max] across rounds.
+std::string to_json(const Summary& s) {
+  char head[256];
+  std::snprintf(head, sizeof head, "{\"row\":\"%s\",\"mode\":\"%s\",\"target_kps\":%.0f,\"round\":\"median\",\"rounds\":%d",
+                s.first.kind.c_str(), s.first.mode.c_str(), s.first.target_kps, s.error_pct.n);
+  std::string j = head;
+  const std::pair<const char*, const Spread*> figures[] = {
+      {"achieved_kps", &s.achieved}, {"rate_error_pct", &s.error_pct}, {"accepted_pct", &s.accepted_pct},
+      {"late_p50_us", &s.p50_us},    {"late_p99_us", &s.p99_us},       {"stalls", &s.stalls},
+      {"cpu_ms_per_s", &s.cpu},      {"sleep_ms_per_s", &s.sleep},     {"spin_ms_per_s", &s.spin},
+      {"send_ms_per_s", &s.send},    {"other_ms_per_s", &s.other},     {"calls_per_s", &s.calls_per_s},
+      {"pairs_per_call", &s.pairs_per_call}, {"rest_cpu_ms_per_s", &s.rest_cpu}};
+  for (const auto& [name, value] : figures) j += "," + json_spread(name, *value, 3);
+  j += ",\"allocs\":" + std::to_string(s.allocs) + "}";
+  return j;
+}
+
+std::string to_json(const Ratio& r) {
+  return "{\"ratio\":\"" + r.name + "\",\"round\":\"median\",\"rounds\":" + std::to_string(r.value.n) + "," +
+         json_spread("value", r.value, 4) + ",\"target\":\"" + r.target + "\"}";
+}
+
+// [report]
+std::string missed_targets(const Summary& s, double ceiling_kps) {
   std::string miss;
   auto add = [&](const char* what) {
     if (!miss.empty()) miss += ", ";
     miss += what;
   };
+  const Row& r = s.first;
   const bool within_ceiling = ceiling_kps > 0 && r.target_kps <= 0.9 * ceiling_kps + 0.5;
   if (r.kind == "engine" && within_ceiling) {
-    if (std::fabs(r.rate_error_pct()) > 1) add("rate +-1%");
-    if (r.accepted_share() < 0.99) add("accepted 99%");
-    if (r.mode == "Classic" && r.target_kps == 1000 && r.late_us.p99 > 200) add("p99 200us");
-    if (r.allocs > 0) add("no allocation");
+    if (std::fabs(s.error_pct.median) > 1) add("rate +-1%");
+    if (s.accepted_pct.median < 99) add("accepted 99%");
+    if (s.allocs > 0) add("no allocation");
   }
-  if (r.kind == "engine-max" && r.achieved_kps() < 0.9 * ceiling_kps) add("top 90% of ceiling");
+  if (r.kind == "engine-max" && s.achieved.median < 0.9 * ceiling_kps) add("top 90% of ceiling");
   return miss;
 }
 
-void print_report(std::FILE* out, const std::vector<Row>& rows) {
+namespace {
+
+std::string range(const Spread& s, const char* format) {
+  char lo[32], hi[32];
+  std::snprintf(lo, sizeof lo, format, s.lo);
+  std::snprintf(hi, sizeof hi, format, s.hi);
+  return std::string(lo) + ".." + hi;
+}
+
+void print_figures(std::FILE* out, const std::vector<Summary>& sums, double ceiling) {
+  std::fprintf(out, "%-10s %-12s %7s %8s %7s %-15s %8s %8s %8s %-17s %6s %7s  %s\n", "row", "mode", "target",
+               "achieved", "error%", "(range)", "accept%", "p50 us", "p99 us", "(range)", "stalls", "cpu/s", "targets missed");
+  for (const Summary& s : sums) {
+    const std::string miss = missed_targets(s, ceiling);
+    std::fprintf(out, "%-10s %-12s %7.0f %8.0f %+7.2f %-15s %8.2f %8.1f %8.1f %-17s %6.0f %7.0f  %s\n",
+                 s.first.kind.c_str(), s.first.mode.c_str(), s.first.target_kps, s.achieved.median,
+                 s.error_pct.median, range(s.error_pct, "%+.2f").c_str(), s.accepted_pct.median, s.p50_us.median,
+                 s.p99_us.median, range(s.p99_us, "%.0f").c_str(), s.stalls.median, s.cpu.median,
+                 miss.empty() ? "-" : miss.c_str());
+  }
+}
+
+// Where the engine thread's time went, per second of run (medians): asleep on the timer,
+// spinning toward a due time, inside SendInput, and the rest (schedule, stall rule, Adaptive
+// Flow, being preempted); beside it the CPU of the rest of the process (the input monitor).
+void print_split(std::FILE* out, const std::vector<Summary>& sums) {
+  std::fprintf(out, "\nwhere the engine thread's time goes (ms per s of run, medians):\n");
+  std::fprintf(out, "%-10s %-12s %7s %8s %8s %8s %8s %9s %10s %9s\n", "row", "mode", "target", "sleep", "spin", "send",
+               "other", "calls/s", "pairs/call", "rest cpu");
+  for (const Summary& s : sums) {
+    if (s.first.kind != "engine" && s.first.kind != "engine-max") continue;
+    std::fprintf(out, "%-10s %-12s %7.0f %8.1f %8.1f %8.1f %8.1f %9.0f %10.2f %9.1f\n", s.first.kind.c_str(),
+                 s.first.mode.c_str(), s.first.target_kps, s.sleep.median, s.spin.median, s.send.median,
+                 s.other.median, s.calls_per_s.median, s.pairs_per_call.median, s.rest_cpu.median);
+  }
+}
+
+}  // namespace
+
+void print_report(std::FILE* out, const std::vector<Row>& rows, const Options& options) {
+  const std::vector<Summary> sums = summarize(rows);
   double ceiling = 0;
-  for (const Row& r : rows)
-    if (r.kind == "ceiling") ceiling = r.achieved_kps();
+  for (const Summary& s : sums)
+    if (s.first.kind == "ceiling") ceiling = s.achieved.median;
 
-  std::fprintf(out, "%-10s %-13s %8s %10s %8s %9s %9s %9s %9s %6s %8s %6s  %s\n", "row", "mode",
-               "target", "achieved", "error%", "accepted", "p50 us", "p99 us", "max us",
-               "stalls", "cpu ms/s", "allocs", "targets missed");
-  for (const Row& r : rows) {
-    const std::string miss = missed_targets(r, ceiling);
-    std::fprintf(out, "%-10s %-13s %8.0f %10.0f %+8.2f %8.2f%% %9.1f %9.1f %9.1f %6llu %8.1f %6llu  %s\n",
-                 r.kind.c_str(), r.mode.c_str(), r.target_kps, r.achieved_kps(), r.rate_error_pct(),
-                 r.accepted_share() * 100, r.late_us.p50, r.late_us.p99, r.late_us.max,
-                 static_cast<unsigned long long>(r.stalls), r.cpu_ms_per_s,
-                 static_cast<unsigned long long>(r.allocs), miss.empty() ? "-" : miss.c_str());
-  }
-
-  // Accuracy = 100% - |rate error|; the ratio says how much closer to the asked rate the
-  // engine stays than the common approach, per rate.
-  std::map<double, double> common_accuracy;
-  for (const Row& r : rows)
-    if (r.kind == "common") common_accuracy[r.target_kps] = std::max(0.0, 100 - std::fabs(r.rate_error_pct()));
-  std::fprintf(out, "\nengine accuracy / common-approach accuracy (100%% - |rate error|):\n");
-  for (const Row& r : rows) {
-    auto it = common_accuracy.find(r.target_kps);
-    if (r.kind != "engine" || it == common_accuracy.end()) continue;
-    const double engine = std::max(0.0, 100 - std::fabs(r.rate_error_pct()));
-    std::fprintf(out, "  %-13s at %6.0f KPS: %6.2f%% / %6.2f%% = %.2fx\n", r.mode.c_str(), r.target_kps,
-                 engine, it->second, it->second > 0 ? engine / it->second : 0.0);
-  }
-  for (const Row& r : rows)
-    if (r.kind == "engine-max" && ceiling > 0)
-      std::fprintf(out, "engine top rate / ceiling: %.0f / %.0f = %.1f%% (target >= 90%%)\n",
-                   r.achieved_kps(), ceiling, 100 * r.achieved_kps() / ceiling);
-  std::fprintf(out, "targets: rate within +-1%% and accepted >= 99%% up to 90%% of the ceiling; "
-                    "p99 <= 200 us at 1000 KPS Classic; top >= 90%% of the ceiling; no allocation "
-                    "per keystroke\n");
+  std::fprintf(out, "medians of %d interleaved round(s) of %.2f s per row, %d busy thread(s) beside; "
+                    "ranges are min..max across rounds\n\n", options.rounds, options.seconds, options.load);
+  print_figures(out, sums, ceiling);
+  print_split(out, sums);
+  std::fprintf(out, "\nratios of rows measured in the same round (median, min..max):\n");
+  for (const Ratio& r : ratios(rows))
+    std::fprintf(out, "  %-52s %7.3f  (%s)%s%s\n", r.name.c_str(), r.value.median, range(r.value, "%.3f").c_str(),
+                 r.target.empty() ? "" : "  target ", r.target.c_str());
+  std::fprintf(out, "targets: rate within +-1%% and accepted >= 99%% up to 90%% of the ceiling; top >= 90%% of "
+                    "the ceiling; Classic p99 lateness at 1000 KPS <= 1.5x the spin floor's; no allocation per "
+                    "keystroke\n");
 }
 
 }  // namespace ravek::bench

@@ -1,14 +1,19 @@
-// ravek-bench: the spam engine against this machine's ceiling and against the common
-// approach of auto-clickers, all in one run, counted as sent and as seen by raw input.
+// ravek-bench: the spam engine against this machine's ceiling, its scheduling floor and the
+// common approach of auto-clickers, counted as sent and as seen by raw input.
 //
-//   ravek-bench [--seconds S]      S per row (default 2; the test suite uses 0.3)
+//   ravek-bench [--seconds S] [--rounds N] [--load N]
 //
-// Rows: ceiling (SendInput of 32 pairs in a tight loop), the engine in each delivery mode
-// at 100, 1000, 4000 KPS and 90% of the ceiling, the engine asked for twice the ceiling
-// (its top rate), and the common approach (one keystroke per turn, Sleep after
-// timeBeginPeriod(1)) at the same rates.
+// Rows: ceiling (SendInput of 32 pairs in a tight loop), floor (a thread that only
+// busy-waits on the performance counter and injects at exact times, 1000 KPS: this
+// machine's scheduling floor for lateness), the engine in each delivery mode at 100, 1000,
+// 4000 KPS and 90% of the ceiling, the engine asked for twice the ceiling (its top rate), and
+// the common approach (one keystroke per turn, Sleep after timeBeginPeriod(1)) at the same
+// rates. All rows run once per round, rounds one after the other, so a machine busy with
+// other work weighs on every row alike; the report gives medians across rounds.
 #include <windows.h>
 #include <mmsystem.h>
+
+#include <immintrin.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,8 +75,16 @@ double thread_cpu_ms(HANDLE thread) {
   return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
 }
 
+double process_cpu_ms() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  auto ticks = [](FILETIME f) { return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
 // [tracing host] The platform host, plus the time of every injection call against the
-// schedule time of its first keystroke, into a buffer sized before the run.
+// schedule time of its first keystroke, into a buffer sized before the run, and where the
+// engine thread's time goes: asleep, spinning, inside SendInput.
 class TracingHost final : public EngineHost {
  public:
   TracingHost() : inner_(make_platform_host()) { late_ticks_.reserve(4'000'000); }
@@ -84,8 +98,16 @@ class TracingHost final : public EngineHost {
   int64_t now() override { return inner_->now(); }
   void signal() override { inner_->signal(); }
   void wait_signal() override { inner_->wait_signal(); }
-  void sleep_ticks(int64_t t) override { inner_->sleep_ticks(t); }
-  void spin_until(int64_t due) override { inner_->spin_until(due); }
+  void sleep_ticks(int64_t t) override {
+    const int64_t t0 = inner_->now();
+    inner_->sleep_ticks(t);
+    sleep_ += inner_->now() - t0;
+  }
+  void spin_until(int64_t due) override {
+    const int64_t t0 = inner_->now();
+    inner_->spin_until(due);
+    spin_ += inner_->now() - t0;
+  }
   void load_key(uint16_t key) override { inner_->load_key(key); }
   uint32_t send(uint32_t pairs, double due) override {
     const int64_t now = inner_->now();
@@ -96,6 +118,9 @@ class TracingHost final : public EngineHost {
     }
     const uint32_t inserted = inner_->send(pairs, due);
     if (recording_) last_call_keystrokes_ = inserted / 2;
+    send_ += inner_->now() - now;
+    ++calls_;
+    pairs_ += pairs;
     return inserted;
   }
   bool send_release() override { return inner_->send_release(); }
@@ -106,7 +131,25 @@ class TracingHost final : public EngineHost {
     late_ticks_.clear();
     first_call_ = last_call_ = 0;
     last_call_keystrokes_ = 0;
+    sleep_ = spin_ = send_ = 0;
+    calls_ = pairs_ = 0;
+    begin_ = inner_->now();
     recording_ = true;
+  }
+  // Per second of the run since begin(); read after stop().
+  TimeSplit split() const {
+    const double f = static_cast<double>(inner_->freq());
+    const double wall = static_cast<double>(inner_->now() - begin_) / f;
+    TimeSplit t;
+    if (wall <= 0) return t;
+    auto ms = [&](int64_t ticks) { return static_cast<double>(ticks) / f * 1000 / wall; };
+    t.sleep = ms(sleep_);
+    t.spin = ms(spin_);
+    t.send = ms(send_);
+    t.other = std::max(0.0, 1000 - t.sleep - t.spin - t.send);
+    t.calls_per_s = static_cast<double>(calls_) / wall;
+    t.pairs_per_call = calls_ ? static_cast<double>(pairs_) / static_cast<double>(calls_) : 0;
+    return t;
   }
   // Keystrokes per second between the first and the last call of the run.
   double call_rate(uint64_t sent) const {
@@ -130,6 +173,9 @@ class TracingHost final : public EngineHost {
   int64_t first_call_ = 0, last_call_ = 0;
   uint64_t last_call_keystrokes_ = 0;
   HANDLE thread_ = nullptr;
+  // Written by the engine thread during a run, read by the bench thread after stop().
+  int64_t begin_ = 0, sleep_ = 0, spin_ = 0, send_ = 0;
+  uint64_t calls_ = 0, pairs_ = 0;
 };
 
 // Raw input trails the injection a little; wait until it caught up, or a second passed.
@@ -153,6 +199,42 @@ Row measure_ceiling(InputMonitor& monitor, double seconds) {
     row.cpu_ms_per_s = (thread_cpu_ms(GetCurrentThread()) - cpu0) / row.seconds;
   });
   worker.join();
+  settle(monitor, seen0, row.sent);
+  row.seen = monitor.own_seen.load() - seen0;
+  return row;
+}
+
+// [floor] This machine's scheduling floor: a time-critical thread that does nothing but
+// busy-wait on the performance counter and inject one keystroke at each exact due time. The
+// engine's lateness can be no better than this; it is reported as a ratio to it.
+Row measure_floor(InputMonitor& monitor, double kps, double seconds) {
+  INPUT pair[2];
+  make_keystroke(kKey, pair[0], pair[1]);
+  Row row = make_row("floor", "-", kps);
+  std::vector<double> late;
+  late.reserve(static_cast<size_t>(kps * seconds) + 16);
+  const uint64_t seen0 = monitor.own_seen.load();
+  std::thread worker([&] {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    const double f = qpf(), interval = f / kps;
+    const double cpu0 = thread_cpu_ms(GetCurrentThread());
+    const int64_t t0 = qpc(), end = t0 + static_cast<int64_t>(seconds * f);
+    int64_t last = t0;
+    for (uint64_t k = 0;; ++k) {
+      const double due = static_cast<double>(t0) + static_cast<double>(k) * interval;
+      if (due >= static_cast<double>(end)) break;
+      int64_t now;
+      while (static_cast<double>(now = qpc()) < due) _mm_pause();
+      late.push_back((static_cast<double>(now) - due) * 1e6 / f);
+      row.sent += SendInput(2, pair, sizeof(INPUT)) / 2;
+      last = now;
+    }
+    row.measured_kps = rate_between(row.sent, 1, 0, static_cast<double>(last - t0) / f);
+    row.seconds = static_cast<double>(qpc() - t0) / f;
+    row.cpu_ms_per_s = (thread_cpu_ms(GetCurrentThread()) - cpu0) / row.seconds;
+  });
+  worker.join();
+  row.late_us = percentiles(late);
   settle(monitor, seen0, row.sent);
   row.seen = monitor.own_seen.load() - seen0;
   return row;
@@ -210,7 +292,7 @@ Row measure_engine(SpamEngine& engine, TracingHost& host, InputMonitor& monitor,
   Row row = make_row(kind, mode_name(mode), kps);
   const uint64_t sent0 = engine.sent.load(), seen0 = monitor.own_seen.load();
   const uint64_t stalls0 = engine.stalls.load();
-  const double cpu0 = thread_cpu_ms(host.thread());
+  const double cpu0 = thread_cpu_ms(host.thread()), process0 = process_cpu_ms();
   host.begin();
   const uint64_t allocs0 = g_allocs.load();
   const auto t0 = std::chrono::steady_clock::now();
@@ -219,18 +301,41 @@ Row measure_engine(SpamEngine& engine, TracingHost& host, InputMonitor& monitor,
   engine.stop();
   row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   row.allocs = g_allocs.load() - allocs0;
+  row.split = host.split();
+  const double engine_cpu = thread_cpu_ms(host.thread()) - cpu0;
+  row.split.rest_cpu = std::max(0.0, process_cpu_ms() - process0 - engine_cpu) / row.seconds;
   std::vector<double> late = host.end_us();
   row.late_us = percentiles(late);
   row.sent = engine.sent.load() - sent0;
   row.measured_kps = host.call_rate(row.sent);
   row.stalls = engine.stalls.load() - stalls0;
-  row.cpu_ms_per_s = (thread_cpu_ms(host.thread()) - cpu0) / row.seconds;
+  row.cpu_ms_per_s = engine_cpu / row.seconds;
   settle(monitor, seen0, row.sent);
   row.seen = monitor.own_seen.load() - seen0;
   return row;
 }
 
-int run(double seconds) {
+// [load] Busy threads beside the rows, to show how each figure holds under contention.
+class Load {
+ public:
+  explicit Load(int threads) {
+    for (int i = 0; i < threads; ++i)
+      threads_.emplace_back([this] {
+        volatile uint64_t n = 0;
+        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+      });
+  }
+  ~Load() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+int run(const Options& options) {
   hold_foreground();
   InputMonitor monitor;
   if (!monitor.start(nullptr)) {
@@ -242,19 +347,32 @@ int run(double seconds) {
   SpamEngine engine(std::move(host_ptr));
   engine.accepted_count = [&] { return monitor.own_seen.load(); };
   engine.set_key(kKey);
+  Load load(options.load);
 
+  // The rates must be the same in every round: they follow one ceiling measured first.
+  const double seconds = options.seconds;
+  const double ceiling = measure_ceiling(monitor, seconds).achieved_kps();
+  const std::vector<double> rates = {100, 1000, 4000, std::floor(0.9 * ceiling)};
   std::vector<Row> rows;
-  rows.push_back(measure_ceiling(monitor, seconds));
-  const double ceiling = rows.back().achieved_kps();
-  std::vector<double> rates = {100, 1000, 4000, std::floor(0.9 * ceiling)};
-  for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
-    for (double kps : rates) rows.push_back(measure_engine(engine, host, monitor, mode, kps, seconds));
-  rows.push_back(measure_engine(engine, host, monitor, Delivery::Classic, 2 * ceiling, seconds, "engine-max"));
-  for (double kps : rates) rows.push_back(measure_common(monitor, kps, seconds));
-
-  print_report(stdout, rows);
+  for (int round = 0; round < options.rounds; ++round) {
+    std::vector<Row> r;
+    r.push_back(measure_ceiling(monitor, seconds));
+    r.push_back(measure_floor(monitor, 1000, seconds));
+    for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
+      for (double kps : rates) r.push_back(measure_engine(engine, host, monitor, mode, kps, seconds));
+    r.push_back(measure_engine(engine, host, monitor, Delivery::Classic, 2 * ceiling, seconds, "engine-max"));
+    for (double kps : rates) r.push_back(measure_common(monitor, kps, seconds));
+    for (Row& row : r) {
+      row.round = round;
+      std::printf("%s\n", to_json(row).c_str());
+      rows.push_back(row);
+    }
+    std::fflush(stdout);
+  }
+  for (const Summary& s : summarize(rows)) std::printf("%s\n", to_json(s).c_str());
+  for (const Ratio& r : ratios(rows)) std::printf("%s\n", to_json(r).c_str());
   std::printf("\n");
-  for (const Row& r : rows) std::printf("%s\n", to_json(r).c_str());
+  print_report(stdout, rows, options);
   return 0;
 }
 
@@ -262,18 +380,11 @@ int run(double seconds) {
 }  // namespace ravek::bench
 
 int main(int argc, char** argv) {
-  double seconds = 2;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
-      seconds = std::atof(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: ravek-bench [--seconds S]\n");
-      return 2;
-    }
-  }
-  if (!(seconds >= 0.05 && seconds <= 60)) {
-    std::fprintf(stderr, "ravek-bench: --seconds must lie within 0.05..60\n");
+  ravek::bench::Options options;
+  std::string error;
+  if (!ravek::bench::parse_options(argc, argv, options, error)) {
+    std::fprintf(stderr, "ravek-bench: %s\n%s", error.c_str(), ravek::bench::kUsage);
     return 2;
   }
-  return ravek::bench::run(seconds);
+  return ravek::bench::run(options);
 }
