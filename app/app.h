@@ -129,6 +129,12 @@ struct App {
   std::thread cal_thread;
   std::atomic<bool> calibrating{false};
   std::atomic<int> cal_result{0};  // limit found by a calibration, until handle_events takes it
+  // Set when a calibration starts and cleared once the UI thread has handed the engine
+  // back (after `calibrating` fell): while set, nothing but the calibration thread changes
+  // the engine's key, settings or running state. engine_mutex makes "is it owned? then
+  // start/stop" one step against start_calibration taking it.
+  std::atomic<bool> cal_owns_engine{false};
+  std::mutex engine_mutex;
   EventMemory event_memory;
 
   // [Speed]

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app.h"
+#include "hotkeys.h"
 #include "look.h"
 #include "profiles.h"
 #include "tunables.h"
@@ -45,8 +46,10 @@ class Reader {
   bool flag(std::string_view key, bool def) const { return number(key, def ? 1 : 0) != 0; }
   // The flags that count as set only when their truncated value is above 0.
   bool positive(std::string_view key, bool def) const { return integer(key, def ? 1 : 0) > 0; }
+  // A number no key code can be reads as 0 (no key), never as a code it wraps around to.
   uint16_t key_code(std::string_view key, uint16_t def) const {
-    return static_cast<uint16_t>(integer(key, def));
+    const int v = integer(key, def);
+    return v >= 0 && v <= 0xFFFF ? static_cast<uint16_t>(v) : 0;
   }
   std::string word(std::string_view key, std::string_view def) const { return s_.str(key, def); }
 
@@ -274,6 +277,9 @@ void load_settings() {
   load_window(r, a);
   load_overlay(r, a);
   load_sounds(r, a);
+  // A hand-edited or imported file must not bind what rebinding refuses (a left click
+  // that starts the macro, two hotkeys on one key).
+  settle_hotkeys();
 }
 
 void save_settings() {
@@ -291,8 +297,9 @@ void save_settings() {
   for (std::string_view key : kLegacyLookKeys)
     if (auto it = a.settings.values.find(key); it != a.settings.values.end()) a.settings.values.erase(it);
   note_current_profile();
-  // Screenshots and scripted motion must not touch the user's files.
-  if (a.shot_mode) return;
+  // Screenshots and scripted motion must not touch the user's files; before the first
+  // profile exists nothing is written either (load_profiles makes one and saves).
+  if (a.shot_mode || a.profiles.empty()) return;
   a.settings.save();
   write_current_profile();
 }

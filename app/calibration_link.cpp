@@ -36,10 +36,16 @@ void announce_lowered(int kps) {
 
 void start_calibration() {
   App& a = *g;
-  if (a.calibrating) return;
+  {
+    // Taken in one step with start_engine's look: a hotkey either starts its run before
+    // this (and the stop below ends it) or finds the engine owned.
+    std::lock_guard lock(a.engine_mutex);
+    if (a.cal_owns_engine) return;
+    a.cal_owns_engine = true;
+    a.calibrating = true;
+    a.keys_blocked = true;
+  }
   a.engine.stop();
-  a.calibrating = true;
-  a.keys_blocked = true;
   // The completion step must run even if the thread ends before the next frame looks.
   a.event_memory.was_calibrating = true;
   {
@@ -71,6 +77,13 @@ void join_calibration() {
   // handle_events takes each result once (it leaves 0), so only a calibration that ended
   // after the last frame is left here.
   if (const int found = a.cal_result.exchange(0)) a.max_kps = found;
+}
+
+void stop_engine_at_exit() {
+  // A step cut short would fail and could save a falsely low limit: the calibration ends
+  // first, then the engine.
+  join_calibration();
+  g->engine.stop();
 }
 
 std::vector<ravek::CalStep> cal_log_copy() {

@@ -3,8 +3,9 @@
 // the result kept at shut-down, and the limit watch, which lowers the calibrated maximum
 // when the PC keeps falling behind during use.
 //
-// The thread owns the engine while `calibrating` is set (the apply functions leave it
-// alone and hotkeys are blocked); handle_events takes its result on the frame after it ends.
+// The thread owns the engine from start_calibration until handle_events, on the frame
+// after it ended, takes its result and hands the engine back (App::cal_owns_engine):
+// meanwhile the application's changes stay in App and hotkeys are blocked.
 // Everything here runs on the UI thread but the calibration thread itself.
 #pragma once
 
@@ -19,9 +20,10 @@ namespace rvapp {
 void start_calibration();
 // At start-up: calibrates a PC that never was (max_kps 0), except in shot mode.
 void calibrate_first_start(bool shot_mode);
-// At shut-down, after the engine stopped: waits for a running calibration and keeps a
-// result the frames did not take any more.
+// Waits for a running calibration and keeps a result the frames did not take any more.
 void join_calibration();
+// At shut-down: join_calibration, then stops the engine.
+void stop_engine_at_exit();
 
 // The steps of the running or last calibration, copied under event_mutex.
 std::vector<ravek::CalStep> cal_log_copy();

@@ -37,14 +37,25 @@ std::atomic<uint16_t>* hotkey_of(App& a, int target) {
 
 bool takes_mouse_buttons(int target) { return target == kRebindSpam || target == kRebindBallHit; }
 
+// The hotkeys that may not share a key, in the order of `binding_allowed`'s `others`.
+constexpr std::array<int, 5> kExclusive{kRebindStart, kRebindSpam, kRebindHide, kRebindLock, kRebindBall};
+
+std::array<uint16_t, 5> exclusive_keys(App& a) {
+  std::array<uint16_t, 5> keys{};
+  for (size_t i = 0; i < kExclusive.size(); ++i) keys[i] = hotkey_of(a, kExclusive[i])->load();
+  return keys;
+}
+
 // A hotkey may not share its key with another hotkey; the ball's hit key is exempt both
 // ways (it is pressed by the ball worker, not watched).
-bool conflicts(App& a, int target, uint16_t key) {
+bool conflicts(int target, uint16_t key, const std::array<uint16_t, 5>& others) {
   if (target == kRebindBallHit) return false;
-  for (int other : {kRebindStart, kRebindSpam, kRebindHide, kRebindLock, kRebindBall})
-    if (other != target && hotkey_of(a, other)->load() == key) return true;
+  for (size_t i = 0; i < kExclusive.size(); ++i)
+    if (kExclusive[i] != target && others[i] == key) return true;
   return false;
 }
+
+bool mouse_refused(int target, uint16_t key) { return (key == 1 || key == 2) && !takes_mouse_buttons(target); }
 
 // The press that ends a pending rebinding: bind it, or refuse it with a notice; Escape
 // cancels without one.
@@ -52,21 +63,21 @@ void finish_rebind(App& a, uint16_t key) {
   const int t = a.rebinding;
   if (key == kKeyEscape) {
     // Cancelled: nothing is bound and nothing is said.
-  } else if ((key == 1 || key == 2) && !takes_mouse_buttons(t)) {
+  } else if (mouse_refused(t, key)) {
     flash(ui::tr("LMB/RMB can only be the spam key.", "ЛКМ/ПКМ можно назначить только клавишей спама."));
-  } else if (conflicts(a, t, key)) {
+  } else if (conflicts(t, key, exclusive_keys(a))) {
     flash(ui::tr("This key is already used by another function.", "Эта клавиша уже занята другой функцией."));
   } else if (std::atomic<uint16_t>* hotkey = hotkey_of(a, t)) {
     *hotkey = key;
-    if (t == kRebindSpam) a.engine.set_key(key);
+    if (t == kRebindSpam) apply_key();
   }
   a.rebinding = kRebindNone;
   a.keys_blocked = a.calibrating.load();
   save_settings();
 }
 
-// A calibration that ended since the last frame: take its result and give the engine
-// back its settings.
+// A calibration that ended since the last frame: take its result and hand the engine
+// back, with every setting changed meanwhile.
 void finish_calibration(App& a) {
   const bool now = a.calibrating;
   if (a.event_memory.was_calibrating && !now) {
@@ -74,11 +85,14 @@ void finish_calibration(App& a) {
     // Taken once: a result left in cal_result would otherwise undo, at shut-down, a limit
     // the watch lowered since.
     a.max_kps = a.cal_result.exchange(0);
-    a.keys_blocked = a.rebinding != kRebindNone;
+    // Handed back before the hotkeys open again: a start must find the user's settings.
+    a.cal_owns_engine = false;
+    apply_key();
     apply_kps();
     apply_curve();
     apply_delivery();
     apply_isolation();
+    a.keys_blocked = a.rebinding != kRebindNone;
     save_settings();
     a.lab_base_sent = a.engine.sent;
     a.lab_base_seen = a.monitor.own_seen;
@@ -110,11 +124,11 @@ void sample_lab(App& a) {
 void start_from_hotkey(App& a) {
   if (!allowed()) return;
   a.ui_started = false;
-  a.engine.start();
+  if (!start_engine()) return;
   // The service may switch the macro off on the UI thread between the check above and the
   // start; its stop() could then come first and leave this run going. Both sides use
   // sequentially consistent atomics, so looking again after starting closes that gap.
-  if (a.macro_off) a.engine.stop();
+  if (a.macro_off) stop_engine();
 }
 
 }  // namespace
@@ -159,10 +173,10 @@ void on_hotkey(uint16_t key, bool down) {
     if (down)
       start_from_hotkey(a);
     else
-      a.engine.stop();
+      stop_engine();
   } else if (down) {
     if (a.engine.running)
-      a.engine.stop();
+      stop_engine();
     else
       start_from_hotkey(a);
   }
@@ -202,7 +216,7 @@ void apply_kps() {
   App& a = *g;
   a.kps = std::max(a.kps, 10.0f);
   a.kps = std::min(a.kps, static_cast<float>(limit()));
-  if (a.calibrating) return;
+  if (calibration_owns_engine()) return;
   a.engine.set_kps(a.kps);
   const float peak = ramp_peak();
   a.engine.set_ramp(peak > 0 ? peak / a.kps : 1.0);
@@ -212,15 +226,68 @@ void apply_curve() {
   App& a = *g;
   a.curve.span = a.curve_len[static_cast<size_t>(a.curve.axis)];
   a.curve.prepare();
-  if (!a.calibrating) a.engine.set_curve(a.curve);
+  if (!calibration_owns_engine()) a.engine.set_curve(a.curve);
 }
 
 void apply_delivery() {
-  if (!g->calibrating) g->engine.set_delivery(g->delivery);
+  if (!calibration_owns_engine()) g->engine.set_delivery(g->delivery);
 }
 
 void apply_isolation() {
-  if (!g->calibrating) g->engine.set_isolation(g->isolation);
+  if (!calibration_owns_engine()) g->engine.set_isolation(g->isolation);
+}
+
+void apply_key() {
+  if (!calibration_owns_engine()) g->engine.set_key(g->spam_key);
+}
+
+bool start_engine() {
+  App& a = *g;
+  std::lock_guard lock(a.engine_mutex);
+  if (calibration_owns_engine()) return false;
+  a.engine.start();
+  return true;
+}
+
+void stop_engine() {
+  App& a = *g;
+  std::lock_guard lock(a.engine_mutex);
+  if (!calibration_owns_engine()) a.engine.stop();
+}
+
+// `calibrating` alone counts too: it is never set without the other.
+bool calibration_owns_engine() { return g->cal_owns_engine || g->calibrating; }
+
+bool macro_running() { return g->engine.running && !calibration_owns_engine(); }
+
+void set_toggle_mode(bool toggle) {
+  stop_engine();
+  g->toggle_mode = toggle;
+  save_settings();
+}
+
+bool binding_allowed(int target, uint16_t key, const std::array<uint16_t, 5>& others) {
+  return key >= 1 && key <= 254 && !mouse_refused(target, key) && !conflicts(target, key, others);
+}
+
+void settle_hotkeys() {
+  App& a = *g;
+  // In RebindTarget order, each against those settled before it, as if rebound one by one.
+  std::array<uint16_t, 5> keys = exclusive_keys(a);
+  const std::array<uint16_t, 5> defaults{0x45, 0x46, 0xA1, 0x4C, 0x43};
+  std::array<uint16_t, 5> settled{};  // 0: not settled yet
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!binding_allowed(kExclusive[i], keys[i], settled)) keys[i] = defaults[i];
+    settled[i] = keys[i];
+  }
+  // A default can meet a key kept from the file further on; then none of them is trusted.
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::array<uint16_t, 5> others = keys;
+    others[i] = 0;
+    if (conflicts(kExclusive[i], keys[i], others)) keys = defaults;
+  }
+  for (size_t i = 0; i < keys.size(); ++i) *hotkey_of(a, kExclusive[i]) = keys[i];
+  if (!binding_allowed(kRebindBallHit, a.ball.hit_key, keys)) a.ball.hit_key = 1;
 }
 
 float ramp_peak() {

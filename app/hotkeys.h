@@ -64,12 +64,33 @@ void rebind(int target);
 // Shows `text` in the header for 2.5 s.
 void flash(std::string text);
 
-// Push the settings into the engine. While a calibration runs they leave the engine alone
-// (the calibration owns it and calls all four when it ends).
+// The application's hands on the engine: every change of its key, settings or running
+// state goes through these. While a calibration owns the engine they leave it alone; the
+// values stay in App and the calibration's completion hands them all over.
 void apply_kps();  // also bounds kps to 10..limit()
 void apply_curve();
 void apply_delivery();
 void apply_isolation();
+void apply_key();  // spam_key
+// A run of the user's macro; false when a calibration owns the engine. Any thread.
+bool start_engine();
+void stop_engine();
+// Whether a calibration owns the engine (from its start until the engine is handed back).
+bool calibration_owns_engine();
+// The user's macro runs (the calibration's steps do not count).
+bool macro_running();
+// The Hold/Toggle switch: ends a run of the macro, then changes the mode and saves.
+void set_toggle_mode(bool toggle);
+
+// Whether rebinding `target` would take `key`: no LMB/RMB where they are not allowed, no
+// key another hotkey holds (`others`: start, spam, hide, lock, ball, in RebindTarget
+// order), and only codes a key or button can send (1..254).
+bool binding_allowed(int target, uint16_t key, const std::array<uint16_t, 5>& others);
+// Keys read from a file (settings.ini, a profile) obey the same rules: a key rebinding
+// would refuse falls back to its binding's default; should a default then meet a key
+// kept from the file, every hotkey goes back to its default. The ball's hit key falls
+// back to the left button.
+void settle_hotkeys();
 
 // The speed a run starts at under Smart Ramp; 0 when it does not apply.
 float ramp_peak();

@@ -328,7 +328,7 @@ void main_frame() {
     g_save_later = false;
     save_settings();
   }
-  g->keys_blocked = g->rebinding != kRebindNone || g->calibrating || ImGui::GetIO().WantTextInput;
+  g->keys_blocked = g->rebinding != kRebindNone || calibration_owns_engine() || ImGui::GetIO().WantTextInput;
 }
 
 }  // namespace rvapp

@@ -53,7 +53,7 @@ int run(int argc, char** argv) {
   apply_overrides(cl, app);
 
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-  app.engine.set_key(app.spam_key.load());
+  apply_key();
   app.engine.accepted_count = [&app] { return app.monitor.own_seen.load(); };
   apply_kps();
   apply_curve();
@@ -81,8 +81,7 @@ int run(int argc, char** argv) {
   if (app.guard_thread.joinable()) app.guard_thread.join();
   if (app.typing_thread.joinable()) app.typing_thread.join();
   join_dialog();  // a dialog still open holds App's dialog fields
-  app.engine.stop();
-  join_calibration();
+  stop_engine_at_exit();
   save_settings();
   ui::shutdown();
   // Leaving run() destroys App: the input monitor stops, then the engine.

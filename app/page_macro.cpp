@@ -75,11 +75,7 @@ void mode_row() {
                        "Удержание: работает, пока зажата клавиша старта. Переключение: одно нажатие "
                        "запускает, следующее останавливает."));
   int mode = g->toggle_mode ? 1 : 0;
-  if (ui::segmented("mode", labels, 2, &mode)) {
-    g->engine.stop();
-    g->toggle_mode = mode == 1;
-    save_settings();
-  }
+  if (ui::segmented("mode", labels, 2, &mode)) set_toggle_mode(mode == 1);
   ui::end_row();
 }
 
@@ -166,18 +162,18 @@ void run_button_act(bool clicked, bool held) {
   if (g->toggle_mode) {
     if (!clicked) return;
     if (g->engine.running) {
-      g->engine.stop();
+      stop_engine();
     } else {
       g->ui_started = true;
-      g->engine.start();
+      start_engine();
     }
   } else if (held != g->run_held) {
     g->run_held = held;
     g->ui_started = true;
     if (held)
-      g->engine.start();
+      start_engine();
     else
-      g->engine.stop();
+      stop_engine();
   }
 }
 

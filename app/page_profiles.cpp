@@ -96,7 +96,7 @@ void list_card(ImVec2 o, ImVec2 size) {
     }
     ImGui::SetCursorScreenPos({x + bw + 10 * s, buttons_y});
     if (ui::button(ui::tr("Delete", "Удалить"), {bw, kButtonH * s}, false,
-                   g->profiles.size() > 1 && !g->engine.running))
+                   g->profiles.size() > 1 && !macro_running()))
       delete_profile();
   }
   ui::end_section();
@@ -151,7 +151,7 @@ void io_card(ImVec2 o, ImVec2 size) {
 
 void reset_buttons(ImVec2 o, ImVec2 size) {
   const float s = ui::scale();
-  const bool running = g->engine.running;
+  const bool running = macro_running();
   const float x = o.x + 18 * s, w = size.x - 36 * s;
   const float y = o.y + size.y - (14 + kButtonH) * s;
   if (running)
@@ -174,7 +174,7 @@ void reset_buttons(ImVec2 o, ImVec2 size) {
 
 void reset_card(ImVec2 o, ImVec2 size) {
   ImGui::SetCursorScreenPos(o);
-  if (g->engine.running) confirm = false;
+  if (macro_running()) confirm = false;
   if (ui::begin_section("pdef", ui::tr("RESET SETTINGS", "СБРОС НАСТРОЕК"), size)) {
     if (confirm) {
       const std::string question =

@@ -87,13 +87,55 @@ std::vector<Profile> scan_folder(const fs::path& dir) {
   return found;
 }
 
-bool engine_busy() { return g->engine.running || g->calibrating; }
+// A calibration's steps are no run of the macro, but a switch waits for its end too.
+bool engine_busy() { return macro_running() || calibration_owns_engine(); }
 
 const char* stop_first_text() {
   return ui::tr("Stop the macro to change the profile.", "Остановите макрос, чтобы сменить профиль.");
 }
 
 const char* write_failed_text() { return ui::tr("Could not write the file.", "Не удалось записать файл."); }
+
+constexpr double kUnreadableNoticeSeconds = 8;  // also seen when it comes at start-up
+
+// A profile file that is there but cannot be read is never written over (write_profile
+// refuses): whatever it holds stays for when it can be read again.
+void tell_unreadable(const Profile& p) {
+  g->notice = ui::tr("Could not read the profile file ", "Не удалось прочитать файл профиля ") + file_name(p.path) +
+              ui::tr(": it was left as it is.", ": он оставлен как есть.");
+  g->notice_until = ui_time() + kUnreadableNoticeSeconds;
+}
+
+bool readable(const Profile& p) { return !ui::Settings(p.path).unreadable(); }
+
+// Start-up: the store holds the current profile's values only when settings.ini was
+// saved with it current. Otherwise (settings.ini missing, unreadable, or naming a file
+// that is gone) they come from its file, before any save can write the store over it; a
+// key settings.ini lacks is taken from the file too.
+void take_current_values(App& a, bool store_holds_them) {
+  Profile& p = current();
+  const ui::Settings file(p.path);
+  if (file.unreadable()) {
+    p.unread = !store_holds_them;
+    tell_unreadable(p);
+    return;
+  }
+  bool taken = false;
+  for (std::string_view key : kProfileKeys) {
+    auto it = file.values.find(key);
+    if (store_holds_them && (a.settings.has(key) || it == file.values.end())) continue;
+    if (it != file.values.end())
+      a.settings.values.insert_or_assign(it->first, it->second);
+    else
+      erase_key(a.settings.values, key);
+    taken = true;
+  }
+  if (!taken) return;
+  // "--lang" was applied before the profiles; the language is no profile key.
+  const int lang = ui::lang;
+  load_settings();
+  ui::lang = lang;
+}
 
 }  // namespace
 
@@ -141,6 +183,7 @@ std::string file_name(const fs::path& path) {
 
 bool write_profile(const Profile& p, const fs::path& path) {
   ui::Settings file(path);
+  if (file.unreadable()) return false;
   file.set(kMarker, "1");
   file.set("name", p.name);
   erase_key(file.values, "exe");
@@ -218,28 +261,35 @@ void load_profiles() {
   std::stable_sort(a.profiles.begin(), a.profiles.end(), [](const Profile& l, const Profile& r) {
     return profile_number(l.path) < profile_number(r.path);
   });
-  // The store already holds the current profile's values; its file is not read again.
   const std::string last = a.settings.str("profile", "");
-  for (size_t i = 0; i < a.profiles.size(); ++i)
+  bool found = false;
+  for (size_t i = 0; i < a.profiles.size() && !found; ++i)
     if (file_name(a.profiles[i].path) == last) {
       a.profile_index = static_cast<int>(i);
-      break;
+      found = true;
     }
+  take_current_values(a, found);
 }
 
-void load_profile(int index) {
+bool load_profile(int index) {
   App& a = app();
-  if (index < 0 || index >= static_cast<int>(a.profiles.size())) return;
+  if (index < 0 || index >= static_cast<int>(a.profiles.size())) return false;
+  const Profile& p = a.profiles[static_cast<size_t>(index)];
+  const ui::Settings file(p.path);
+  if (file.unreadable()) {
+    tell_unreadable(p);
+    return false;
+  }
   a.profile_index = index;
-  const ui::Settings file(a.profiles[static_cast<size_t>(index)].path);
+  a.profiles[static_cast<size_t>(index)].unread = false;
   copy_profile_keys(file.values, a.settings.values);
   apply_profile();
+  return true;
 }
 
 void apply_profile() {
-  App& a = app();
   load_settings();
-  a.engine.set_key(a.spam_key);
+  apply_key();
   // Through apply_kps, so that a profile's speed stays within the calibrated limit and its
   // Smart Ramp takes effect, as at start-up.
   apply_kps();
@@ -256,9 +306,14 @@ bool switch_profile(int index) {
     flash(stop_first_text());
     return false;
   }
+  // Looked at first: a profile that cannot be loaded is not left.
+  const Profile& next = a.profiles[static_cast<size_t>(index)];
+  if (!readable(next)) {
+    tell_unreadable(next);
+    return false;
+  }
   save_settings();  // the profile being left keeps its last values
-  load_profile(index);
-  return true;
+  return load_profile(index);
 }
 
 void add_profile(const std::string& name) {
@@ -271,8 +326,15 @@ void add_profile(const std::string& name) {
 
 void delete_profile() {
   App& a = app();
-  if (a.profiles.size() <= 1 || a.engine.running) return;
+  if (a.profiles.size() <= 1 || macro_running()) return;
   const int index = std::clamp(a.profile_index, 0, static_cast<int>(a.profiles.size()) - 1);
+  // The profile that becomes current must load, or the store would keep the deleted one's
+  // values for it.
+  const Profile& next = a.profiles[static_cast<size_t>(index == 0 ? 1 : index - 1)];
+  if (!readable(next)) {
+    tell_unreadable(next);
+    return;
+  }
   std::error_code ec;
   fs::remove(a.profiles[static_cast<size_t>(index)].path, ec);
   a.profiles.erase(a.profiles.begin() + index);
@@ -301,7 +363,7 @@ void export_profile(const fs::path& path) {
 
 void import_profile(const fs::path& path) {
   App& a = app();
-  if (a.engine.running) {
+  if (macro_running()) {
     flash(stop_first_text());
     return;
   }
@@ -369,7 +431,7 @@ void note_current_profile() {
 }
 
 void write_current_profile() {
-  if (!has_profile()) return;
+  if (!has_profile() || current().unread) return;
   write_profile(current(), current().path);
 }
 

@@ -28,6 +28,9 @@ struct Profile {
   std::filesystem::path path;  // the profile's file
   std::string name;            // display name, UTF-8
   std::string summary;         // one line for the list; empty until computed
+  // Its file could not be read when it became current, so the store does not hold its
+  // values: it is not written until it has been loaded.
+  bool unread = false;
 };
 
 // The keys a profile carries. A reset puts back the defaults of the first kResetKeys
@@ -54,7 +57,8 @@ std::string file_name(const std::filesystem::path& path);
 // The number of a profile file: the digits after its leading "p" (0 when there are none).
 std::uint64_t profile_number(const std::filesystem::path& path);
 // Writes `p`'s file at `path`: the marker, the name and the per-profile keys of App's
-// store, over whatever other keys the file already holds. The result of the save.
+// store, over whatever other keys the file already holds. The result of the save; false,
+// writing nothing, when a file is there that cannot be read.
 bool write_profile(const Profile& p, const std::filesystem::path& path);
 // What an import takes from a file's bytes: its entries, or nothing when the bytes are not
 // a profile (no marker, or too large).
@@ -65,10 +69,12 @@ std::optional<ui::Settings::Values> read_profile_file(const std::filesystem::pat
 // [Operations]
 
 // Start-up, after the first load_settings: lists the profiles folder, or creates the first
-// profile ("Main") from the current settings when it holds none.
+// profile ("Main") from the current settings when it holds none. When settings.ini did not
+// hold the current profile's values, they are read from its file.
 void load_profiles();
 // Makes profile `index` current and loads its values into the store and the application.
-void load_profile(int index);
+// A file that cannot be read changes nothing: false, and the user is told.
+bool load_profile(int index);
 // Re-applies the store to the running application (settings, engine) and saves.
 void apply_profile();
 // Changes to another profile; false (with a notice) while the macro or a calibration runs.

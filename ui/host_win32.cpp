@@ -21,6 +21,7 @@
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "imgui_impl_win32.h"
+#include "imgui_internal.h"  // ClearActiveID
 #include "keys.h"
 #include "placement.h"
 #include "theme.h"
@@ -433,6 +434,10 @@ void run(const std::function<void()>& frame) {
     if (motion) ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     if (shot) feed_simulated_mouse(g.shot_counter);
     ImGui::NewFrame();
+    // A text field of a window that is not in front has no keyboard focus. Losing the
+    // foreground ends the edit, as a click elsewhere would (the field keeps a valid typed
+    // value), and so stops blocking the hotkeys the user now presses in the game.
+    if (!shot && ImGui::GetIO().WantTextInput && !focused()) ImGui::ClearActiveID();
     frame();
     ImGui::Render();
     host::begin_draw();

@@ -1,6 +1,7 @@
 // Settings store: the file format, loading, the crash-safe save and the number helpers.
 #include "settings.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -16,14 +17,21 @@ std::function<bool(const std::filesystem::path&)> Settings::before_replace;
 namespace {
 
 // Reads the whole file; empty when it cannot be opened (absent, locked, no rights).
-std::string read_file(const std::filesystem::path& path) {
+// `failed` tells a file that is there but could not be read from one that is absent.
+std::string read_file(const std::filesystem::path& path, bool& failed) {
   std::string text;
+  errno = 0;
   std::FILE* f = settings_file::open(path, false);
-  if (!f) return text;
+  if (!f) {
+    failed = errno != ENOENT;
+    return text;
+  }
   char buf[4096];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  failed = std::ferror(f) != 0;
   std::fclose(f);
+  if (failed) text.clear();
   return text;
 }
 
@@ -54,11 +62,11 @@ Settings::Settings() {
   path_ = dir();
   path_ += std::filesystem::path::preferred_separator;
   path_ += "settings.ini";
-  parse_settings(read_file(path_), values);
+  parse_settings(read_file(path_, unreadable_), values);
 }
 
 Settings::Settings(std::filesystem::path path) : path_(std::move(path)) {
-  parse_settings(read_file(path_), values);
+  parse_settings(read_file(path_, unreadable_), values);
 }
 
 std::filesystem::path Settings::dir() { return settings_file::data_dir(); }

@@ -51,6 +51,9 @@ class Settings {
   bool save() const;
 
   const std::filesystem::path& path() const { return path_; }
+  // The file was there but could not be read (locked, no rights, a read error): the table
+  // is empty, and saving would put it over values nobody has seen.
+  bool unreadable() const { return unreadable_; }
 
   // The pairs themselves. Erase from here to remove a key; it is then absent from the next
   // save.
@@ -64,6 +67,7 @@ class Settings {
 
  private:
   std::filesystem::path path_;
+  bool unreadable_ = false;
 };
 
 // The file's text, apart from any file: parse_settings adds every entry of `text` to

@@ -56,10 +56,13 @@ class AppTest : public ::testing::Test {
     fs::copy_file(fs::path(RAVEK_APP_FIXTURES) / name, path_, fs::copy_options::overwrite_existing);
     open_app();
   }
+  // The App has one profile, as a running program always has (nothing is saved without
+  // one); load_profiles, where a test calls it, lists the folder afresh.
   void open_app() {
     app_.reset();
     app_ = std::make_unique<App>(path_, ravek::make_null_host());
     g = app_.get();
+    app_->profiles.push_back({dir_ / "profiles" / "p1.ini", "Main", {}});
   }
   // What is on disk now, as a fresh store reads it.
   ui::Settings on_disk() const { return ui::Settings(path_); }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
+#include <filesystem>
 #include <climits>
 #include <functional>
 #include <set>
@@ -19,6 +21,7 @@ namespace rvapp {
 namespace {
 
 using testing::AppTest;
+namespace fs = std::filesystem;
 using Settings = AppTest;
 
 // Every key load_settings reads and save_settings writes (the look keys aside).
@@ -98,11 +101,13 @@ TEST_F(Settings, EmptyFileGivesTheDefaults) {
   EXPECT_EQ(a.sound_vol, 0.5f);
   EXPECT_EQ(ui::look.bg, ui::Bg::Grid);
 
-  // The first save writes every key, the look's too, and nothing else.
+  // The first save writes every key, the look's too, the current profile's name, and
+  // nothing else.
   save_settings();
   ui::Settings look_only("");
   ui::save_look(look_only);
   std::set<std::string> expected(kAppKeys.begin(), kAppKeys.end());
+  expected.insert("profile");
   for (const auto& k : keys_of(look_only)) expected.insert(k);
   const ui::Settings saved = on_disk();
   EXPECT_EQ(keys_of(saved), expected);
@@ -163,7 +168,8 @@ TEST_F(Settings, ValueForms) {
       {"max_kps", "1e30", [&] { return app().max_kps; }, INT_MAX},
       {"max_kps", "250.9", [&] { return app().max_kps; }, 250},
       {"fps", "-7.9", [] { return ui::fps_cap; }, -7},
-      {"start", "", [&] { return app().start_key.load(); }, 0},
+      {"ball_delay", "", [&] { return app().ball.delay_ms.load(); }, 0},
+      {"start", "", [&] { return app().start_key.load(); }, 0x45},  // no key binds nothing: the default
       {"overdrive", "0.5", [&] { return app().overdrive; }, 1},       // a flag is "not 0"
       {"overlay_anim", "0.9", [&] { return app().overlay_anim; }, 0},  // "> 0" after truncation
       {"mode", "toggle", [&] { return app().toggle_mode.load(); }, 1},
@@ -380,6 +386,50 @@ TEST_F(Settings, FxFollowsTheBackgroundKind) {
   ui::look.bg = ui::Bg::Waves;
   save_settings();
   EXPECT_EQ(on_disk().str("fx", ""), "waves");
+}
+
+// Before the first profile exists (start-up makes one), a save writes nothing at all.
+TEST_F(Settings, NothingIsWrittenBeforeAProfileExists) {
+  app().profiles.clear();
+  app().kps = 321;
+  save_settings();
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_FALSE(fs::exists(dir_ / "profiles"));
+  EXPECT_EQ(app().settings.str("kps", ""), "321");  // the store itself is updated
+}
+
+// Hotkeys read from a file obey the rules rebinding enforces: a key rebinding would refuse
+// falls back to that binding's default (and is saved so).
+TEST_F(Settings, KeysFromTheFileFollowTheRebindingRules) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> file;
+    std::array<uint16_t, 6> keys;  // start, spam, hide, lock, ball, ball hit
+  } cases[] = {
+      {"all allowed", {{"start", "81"}, {"spam", "1"}, {"hide_key", "113"}, {"ball_hit", "2"}},
+       {81, 1, 113, 0x4C, 0x43, 2}},
+      {"left click starts", {{"start", "1"}}, {0x45, 0x46, 0xA1, 0x4C, 0x43, 1}},
+      {"right click hides or locks", {{"hide_key", "2"}, {"lock_key", "1"}, {"ball_key", "2"}},
+       {0x45, 0x46, 0xA1, 0x4C, 0x43, 1}},
+      {"two on one key: the later falls back", {{"start", "81"}, {"lock_key", "81"}},
+       {81, 0x46, 0xA1, 0x4C, 0x43, 1}},
+      {"a key another's default holds", {{"hide_key", "69"}}, {0x45, 0x46, 0xA1, 0x4C, 0x43, 1}},
+      {"no key, or no key code", {{"start", "0"}, {"spam", "-70"}, {"lock_key", "65612"}, {"ball_hit", "300"}},
+       {0x45, 0x46, 0xA1, 0x4C, 0x43, 1}},
+      {"a default meets a kept key: all defaults", {{"start", "70"}, {"spam", "70"}},
+       {0x45, 0x46, 0xA1, 0x4C, 0x43, 1}},
+      {"legacy Control is still taken", {{"start", "17"}}, {0xA2, 0x46, 0xA1, 0x4C, 0x43, 1}},
+  };
+  for (const auto& c : cases) {
+    App& a = app();
+    a.settings.values.clear();
+    for (const auto& [k, v] : c.file) a.settings.set(k, v);
+    load_settings();
+    const std::array<uint16_t, 6> got{a.start_key, a.spam_key, a.hide_key, a.lock_key, a.ball_key, a.ball.hit_key};
+    EXPECT_EQ(got, c.keys) << c.what;
+    save_settings();
+    EXPECT_EQ(on_disk().str("start", ""), std::to_string(c.keys[0])) << c.what;
+  }
 }
 
 TEST_F(Settings, ShotModeNeverWrites) {

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,12 +19,14 @@
 #include "app_fixture.h"
 #include "app_settings.h"
 #include "hotkeys.h"
+#include "profiles.h"
 #include "tunables.h"
 
 namespace rvapp {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 class CalibrationLink : public testing::AppTest {
  protected:
@@ -186,6 +192,199 @@ TEST_F(CalibrationLink, LimitIsTheMaximumOrTwiceItWithOverdrive) {
     app().overdrive = c.overdrive;
     EXPECT_EQ(limit(), c.limit) << c.max_kps << (c.overdrive ? " with Overdrive" : "");
   }
+}
+
+// [SECTION] The engine belongs to the calibration
+
+// Steps that run the engine as the real measurement does (F24 at the step's rate, started
+// and stopped by the step) and note whether anything else touched it meanwhile: its key,
+// its rate or its running state. A disturbed step fails, as a real one cut short would.
+// The PC takes up to 1300 KPS, so an undisturbed calibration finds 1250.
+class CalibrationOwnsEngine : public CalibrationLink {
+ protected:
+  static constexpr int kUndisturbed = 1250;
+  static constexpr uint16_t kG = 0x47, kH = 0x48;
+
+  void SetUp() override {
+    CalibrationLink::SetUp();
+    App& a = app();
+    a.only_roblox = false;
+    a.max_kps = 2000;
+    a.kps = 500;
+    apply_key();
+    apply_kps();
+    g_cal_measure = [this](double kps, double) {
+      App& a = app();
+      a.engine.set_kps(kps);
+      a.engine.start();
+      {
+        std::unique_lock lock(gate_mutex_);
+        in_step_ = true;
+        step_cv_.notify_all();
+        gate_cv_.wait(lock, [this] { return gate_open_; });
+        in_step_ = false;
+      }
+      const bool intact = a.engine.running && a.engine.key == ravek::kCalibrationKey && a.engine.kps == kps;
+      a.engine.stop();
+      if (!intact) ++disturbed_;
+      return ravek::make_step(kps, intact && kps <= 1300 ? kps : kps / 2, kps, 1);
+    };
+  }
+  // Starts a calibration and returns once its first step holds the engine.
+  void calibrate_and_hold() {
+    shut_gate();
+    start_calibration();
+    std::unique_lock lock(gate_mutex_);
+    ASSERT_TRUE(step_cv_.wait_for(lock, 10s, [this] { return in_step_; })) << "no step began";
+  }
+  // What the engine does while the step is held: the calibration's F24 at its rate.
+  void expect_engine_untouched(const char* what) {
+    App& a = app();
+    EXPECT_TRUE(a.engine.running) << what;
+    EXPECT_EQ(a.engine.key, ravek::kCalibrationKey) << what;
+    EXPECT_EQ(a.engine.kps, 250.0) << what;
+  }
+  void finish() {
+    open_gate();
+    wait_until_done();
+    handle_events();
+  }
+  // After the completion the engine has the application's values, changed meanwhile or not.
+  void expect_handed_back(const char* what) {
+    App& a = app();
+    EXPECT_EQ(disturbed_, 0) << what;
+    EXPECT_EQ(a.max_kps, kUndisturbed) << what;
+    EXPECT_EQ(a.engine.key, a.spam_key) << what;
+    EXPECT_EQ(a.engine.kps, a.kps) << what;
+    EXPECT_FALSE(a.engine.running) << what;
+  }
+
+  std::condition_variable step_cv_;
+  bool in_step_ = false;  // guarded by gate_mutex_
+  std::atomic<int> disturbed_{0};
+};
+
+TEST_F(CalibrationOwnsEngine, RebindingTheSpamKeyWaitsForTheEnd) {
+  calibrate_and_hold();
+  rebind(kRebindSpam);
+  on_input(kG, true);
+  handle_events();
+  EXPECT_EQ(app().spam_key, kG) << "the binding itself is taken at once";
+  expect_engine_untouched("rebound");
+  finish();
+  expect_handed_back("rebound");
+  EXPECT_EQ(app().engine.key, kG);
+}
+
+// Resetting, deleting and importing change the application's values at once and the
+// engine's at the end; a switch waits for the end (with a notice).
+TEST_F(CalibrationOwnsEngine, ProfileOperationsWaitForTheEnd) {
+  const fs::path folder = dir_ / "profiles";
+  const fs::path import = dir_ / "import.ravek";
+  const struct {
+    const char* what;
+    std::function<void()> op;
+    uint16_t key;  // the application's spam key afterwards
+    float kps;
+  } cases[] = {
+      {"reset", [] { reset_profile(); }, 0x46, 100},
+      {"delete", [] { delete_profile(); }, kG, 300},
+      {"import", [&] { import_profile(import); }, kH, 400},
+      {"switch", [] { EXPECT_FALSE(switch_profile(0)); }, 0x4A, 700},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "p1.ini") << "ravek_profile=1\nname=One\nspam=71\nkps=300\n";
+    std::ofstream(folder / "p2.ini") << "ravek_profile=1\nname=Two\nspam=74\nkps=700\n";
+    std::ofstream(import) << "ravek_profile=1\nname=In\nspam=72\nkps=400\n";
+    app().profiles.clear();
+    app().settings.set("profile", "p2.ini");
+    load_profiles();
+    load_profile(1);
+    ASSERT_EQ(app().engine.key, 0x4A) << c.what;
+    disturbed_ = 0;
+
+    calibrate_and_hold();
+    c.op();
+    EXPECT_EQ(app().spam_key, c.key) << c.what;
+    EXPECT_EQ(app().kps, c.kps) << c.what;
+    expect_engine_untouched(c.what);
+    finish();
+    expect_handed_back(c.what);
+  }
+}
+
+TEST_F(CalibrationOwnsEngine, HoldToggleSwitchWaitsForTheEnd) {
+  calibrate_and_hold();
+  set_toggle_mode(true);
+  EXPECT_TRUE(app().toggle_mode);
+  expect_engine_untouched("toggle");
+  finish();
+  expect_handed_back("toggle");
+}
+
+// A start key that got past the blocked-keys check just before the calibration began
+// finds the engine taken: it neither starts a run beside the steps nor stops one.
+TEST_F(CalibrationOwnsEngine, HotkeysAfterTheStartLeaveTheEngineAlone) {
+  App& a = app();
+  calibrate_and_hold();
+  a.keys_blocked = false;  // as seen by a press handled a moment earlier
+  for (bool toggle : {false, true}) {
+    a.toggle_mode = toggle;
+    on_hotkey(a.start_key, true);
+    on_hotkey(a.start_key, false);
+    expect_engine_untouched(toggle ? "toggle mode" : "hold mode");
+  }
+  a.keys_blocked = true;
+  finish();
+  expect_handed_back("hotkeys");
+}
+
+// The same race, run for real: a start key pressed over and over while calibrations begin.
+TEST_F(CalibrationOwnsEngine, StartKeyHammeredWhileCalibrationsBegin) {
+  App& a = app();
+  std::atomic<bool> stop{false};
+  std::thread hammer([&] {
+    while (!stop) {
+      on_hotkey(a.start_key, true);
+      on_hotkey(a.start_key, false);
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    start_calibration();
+    wait_until_done();
+    handle_events();
+    EXPECT_EQ(a.max_kps, kUndisturbed) << "calibration " << i;
+    a.max_kps = 2000;
+  }
+  stop = true;
+  hammer.join();
+  EXPECT_EQ(disturbed_, 0);
+}
+
+// Closing the window mid-calibration: the step in progress runs to its end before the
+// engine stops, so the saved limit is what an undisturbed calibration finds.
+TEST_F(CalibrationOwnsEngine, CloseDuringTheCalibrationSavesTheUndisturbedLimit) {
+  App& a = app();
+  start_calibration();
+  wait_until_done();
+  handle_events();
+  const int undisturbed = a.max_kps;
+  ASSERT_EQ(undisturbed, kUndisturbed);
+  a.max_kps = 2000;
+
+  calibrate_and_hold();
+  std::thread release([this] {
+    std::this_thread::sleep_for(50ms);
+    open_gate();
+  });
+  stop_engine_at_exit();
+  release.join();
+  save_settings();
+  EXPECT_EQ(disturbed_, 0);
+  EXPECT_FALSE(a.engine.running);
+  EXPECT_EQ(on_disk().str("max_kps", ""), std::to_string(undisturbed));
 }
 
 // [SECTION] Limit watch

@@ -84,6 +84,89 @@ TEST_F(Profiles, FirstStartCreatesTheMainProfile) {
   }
 }
 
+// When settings.ini did not hold the current profile's values (missing, unreadable, or
+// naming a file that is gone), start-up reads them from the profile's file, so that the
+// first save (the first-start calibration's, with no user action) cannot write defaults
+// over it. When it does hold them, they stand.
+TEST_F(Profiles, StartUpReadsTheCurrentProfileWhenSettingsDidNotHoldIt) {
+  const struct {
+    const char* what;
+    const char* settings;  // settings.ini's bytes; null: no file
+    int index;             // current afterwards
+    float kps;
+    uint16_t spam;
+  } cases[] = {
+      {"settings.ini deleted", nullptr, 0, 321, 0x47},
+      {"settings.ini empty", "", 0, 321, 0x47},
+      {"names a profile that is gone", "profile=p9.ini\nkps=555\n", 0, 321, 0x47},
+      {"names the second", "profile=p2.ini\n", 1, 200, 0x46},
+      {"holds the values", "profile=p1.ini\nkps=555\nspam=72\n", 0, 555, 0x48},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder());
+    fs::remove(path_);
+    write_profile_file("p1.ini", "name=Main\nkps=321\nspam=71\n");
+    write_profile_file("p2.ini", "name=Two\nkps=200\n");
+    if (c.settings) write_file(path_, c.settings);
+    open_app();
+    app().settings.set("max_kps", "1000");
+    ui::lang = 1;  // as "--lang ru" sets it before the profiles
+    load_settings();
+    ui::lang = 1;
+    load_profiles();
+    EXPECT_EQ(app().profile_index, c.index) << c.what;
+    EXPECT_EQ(app().kps, c.kps) << c.what;
+    EXPECT_EQ(app().spam_key, c.spam) << c.what;
+    EXPECT_EQ(ui::lang, 1) << c.what << ": the command line's language was lost";
+    save_settings();
+    EXPECT_EQ(ui::Settings(folder() / "p1.ini").str("kps", ""), c.index == 0 ? ui::format_number(c.kps) : "321")
+        << c.what;
+    EXPECT_EQ(ui::Settings(folder() / "p2.ini").str("kps", ""), "200") << c.what;
+  }
+  ui::lang = 0;
+}
+
+// An imported profile's keys obey the rebinding rules: "start=1" would make every left
+// click start the spam.
+TEST_F(Profiles, ImportedKeysFollowTheRebindingRules) {
+  three_profiles();
+  const fs::path in = dir_ / "clicks.ravek";
+  write_file(in, "ravek_profile=1\nname=Clicks\nstart=1\nspam=2\nball_key=69\n");
+  import_profile(in);
+  EXPECT_EQ(current_profile_name(), "Clicks");
+  EXPECT_EQ(app().start_key, 0x45);
+  EXPECT_EQ(app().spam_key, 2) << "the spam key may be a button";
+  EXPECT_EQ(app().ball_key, 0x43) << "E is the start key's again";
+  const ui::Settings saved(app().profiles.back().path);
+  EXPECT_EQ(saved.str("start", ""), "69");
+}
+
+// A profile file that is there but cannot be read (here a folder in its place, read
+// after the list was made) is never written over: a switch to it or a delete that would
+// make it current is refused with a notice, and writing it fails.
+TEST_F(Profiles, UnreadableProfileIsLeftAsItIs) {
+  three_profiles();
+  fs::remove(folder() / "p2.ini");
+  fs::create_directories(folder() / "p2.ini" / "inside");
+  for (int lang : {0, 1}) {
+    ui::lang = lang;
+    app().notice.clear();
+    EXPECT_FALSE(switch_profile(1));
+    EXPECT_EQ(app().profile_index, 0);
+    EXPECT_EQ(app().notice, lang ? "Не удалось прочитать файл профиля p2.ini: он оставлен как есть."
+                                 : "Could not read the profile file p2.ini: it was left as it is.");
+  }
+  ui::lang = 0;
+  ASSERT_TRUE(switch_profile(2));
+  app().notice.clear();
+  delete_profile();  // would make p2 current
+  EXPECT_EQ(listed(), (std::vector<std::string>{"p1.ini", "p2.ini", "p3.ini"}));
+  EXPECT_TRUE(fs::exists(folder() / "p3.ini"));
+  EXPECT_FALSE(app().notice.empty());
+  EXPECT_FALSE(write_profile(app().profiles[1], folder() / "p2.ini"));
+  EXPECT_TRUE(fs::is_directory(folder() / "p2.ini" / "inside"));
+}
+
 // Files are listed by their number, not their text; the one settings.ini names is
 // current; the next new file is one past the highest number.
 TEST_F(Profiles, NumericOrderAndTheNextNumber) {
@@ -143,7 +226,8 @@ TEST_F(Profiles, SwitchLoadsDefaultsForMissingKeysAndKeepsTheOldValues) {
 TEST_F(Profiles, LoadedSpeedStaysWithinTheLimit) {
   write_profile_file("p1.ini", "name=Main\n");
   write_profile_file("p2.ini", "name=Fast\nkps=1000000\n");
-  app().max_kps = 400;
+  app().settings.set("max_kps", "400");
+  load_settings();
   load_profiles();
   ASSERT_TRUE(switch_profile(1));
   EXPECT_EQ(app().kps, 400);
