@@ -426,6 +426,12 @@ void join_dialog() {
 void note_current_profile() {
   if (!has_profile()) return;
   Profile& p = current();
+  if (p.unread) {
+    // Not recorded as current: the store does not hold its values, so the next start
+    // must read them from its file again.
+    erase_key(app().settings.values, "profile");
+    return;
+  }
   p.summary = profile_summary(app().settings);
   app().settings.set("profile", file_name(p.path));
 }

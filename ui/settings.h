@@ -38,7 +38,9 @@ class Settings {
 
   // The per-user data folder, created by each call if absent; empty when the system gives
   // none. Windows: the roaming AppData folder followed by "\ravek". Native builds:
-  // $XDG_DATA_HOME/ravek, else $HOME/.local/share/ravek.
+  // $XDG_DATA_HOME/ravek, else $HOME/.local/share/ravek. An absolute path in the
+  // environment variable RAVEK_DATA_DIR replaces it (tests and developers: a folder of
+  // their own instead of the user's).
   static std::filesystem::path dir();
 
   // The stored value, or `def` when the key is absent (a present empty value is "").

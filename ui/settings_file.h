@@ -9,8 +9,12 @@
 namespace ui::settings_file {
 
 // The per-user data folder ("ravek" inside the system's one), created if absent; empty
-// when the system has none.
+// when the system has none. The environment variable RAVEK_DATA_DIR, when it holds an
+// absolute path, names another folder instead: the tests give every program they start
+// one of its own, so that they never touch the settings of the user's own runs.
 std::filesystem::path data_dir();
+
+inline constexpr wchar_t kDataDirVariable[] = L"RAVEK_DATA_DIR";
 
 // fopen in text mode, for reading or for writing (truncating); null on failure.
 std::FILE* open(const std::filesystem::path& path, bool write);

@@ -11,6 +11,15 @@
 namespace ui::settings_file {
 
 std::filesystem::path data_dir() {
+  // kDataDirVariable, in the narrow form getenv takes.
+  if (const char* forced = std::getenv("RAVEK_DATA_DIR"); forced && *forced) {
+    std::filesystem::path dir(forced);
+    if (dir.is_absolute()) {
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      return dir;
+    }
+  }
   std::filesystem::path base;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
     base = xdg;

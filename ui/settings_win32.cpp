@@ -4,11 +4,31 @@
 #include <shlobj.h>
 #include <io.h>
 
+#include <iterator>
+#include <system_error>
+
 #include "settings_file.h"
 
 namespace ui::settings_file {
 
+namespace {
+
+// The folder RAVEK_DATA_DIR names, when it names an absolute one; else empty.
+std::filesystem::path data_dir_override() {
+  wchar_t buf[MAX_PATH * 2];
+  const DWORD n = GetEnvironmentVariableW(kDataDirVariable, buf, static_cast<DWORD>(std::size(buf)));
+  if (n == 0 || n >= std::size(buf)) return {};
+  std::filesystem::path dir(std::wstring(buf, n));
+  if (!dir.is_absolute()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+}  // namespace
+
 std::filesystem::path data_dir() {
+  if (std::filesystem::path dir = data_dir_override(); !dir.empty()) return dir;
   PWSTR base = nullptr;
   HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &base);
   if (FAILED(hr) || !base) {

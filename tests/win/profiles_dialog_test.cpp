@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -138,6 +140,43 @@ TEST_F(ProfileDialogs, LongNameFitsTheBuffer) {
   EXPECT_EQ(shown_.file.size(), 252u + 6) << "the cut pair is dropped whole";
   EXPECT_EQ(shown_.file.substr(shown_.file.size() - 6), L".ravek");
   EXPECT_EQ(shown_.file.substr(0, 252), std::wstring(252, L'x'));
+}
+
+// A profile file another program holds open (a sync tool, a virus scanner) cannot be
+// read. With settings.ini gone the store does not hold the current profile's values, so
+// start-up would have loaded defaults and the next save written them over the file. It is
+// left as it is, the user is told, and once it can be read again a switch back loads it.
+using UnreadableProfile = AppTest;
+
+TEST_F(UnreadableProfile, LockedAtStartIsNeverOverwritten) {
+  const fs::path folder = dir_ / "profiles";
+  fs::create_directories(folder);
+  const std::string p1 = "name=Main\nkps=321\nravek_profile=1\nspam=71\n";
+  { std::ofstream(folder / "p1.ini", std::ios::binary) << p1; }
+  { std::ofstream(folder / "p2.ini", std::ios::binary) << "name=Two\nkps=200\nravek_profile=1\n"; }
+  fs::remove(path_);
+  open_app();
+  app().settings.set("max_kps", "1000");
+  load_settings();
+
+  HANDLE lock = CreateFileW((folder / "p1.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  load_profiles();
+  CloseHandle(lock);
+  EXPECT_EQ(app().notice, "Could not read the profile file p1.ini: it was left as it is.");
+  EXPECT_EQ(current_profile_name(), "Profile") << "listed, unread";
+
+  app().kps = 999;
+  save_settings();  // what the first-start calibration does ~5 s in
+  std::ifstream in(folder / "p1.ini", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), p1) << "the profile was written over";
+  EXPECT_EQ(ui::Settings(path_).str("kps", ""), "999") << "settings.ini is saved as usual";
+  EXPECT_FALSE(ui::Settings(path_).has("profile")) << "the next start must read p1.ini again";
+
+  ASSERT_TRUE(switch_profile(1));
+  ASSERT_TRUE(switch_profile(0));
+  EXPECT_EQ(app().kps, 321.0f);
+  EXPECT_EQ(app().spam_key, 71);
 }
 
 }  // namespace
