@@ -72,7 +72,7 @@ void finish_rebind(App& a, uint16_t key) {
     if (t == kRebindSpam) apply_key();
   }
   a.rebinding = kRebindNone;
-  a.keys_blocked = a.calibrating.load();
+  a.keys_blocked = calibration_owns_engine();
   save_settings();
 }
 
@@ -204,7 +204,7 @@ void handle_events() {
 void rebind(int target) {
   App& a = *g;
   a.rebinding = target == a.rebinding ? kRebindNone : target;
-  a.keys_blocked = a.rebinding != kRebindNone || a.calibrating;
+  a.keys_blocked = a.rebinding != kRebindNone || calibration_owns_engine();
 }
 
 void flash(std::string text) {
