@@ -63,6 +63,8 @@ TEST(UpdateUrl, HttpsOrALocalTestHost) {
       {"http://localhost.example.invalid/x", false},  // the host must be exactly localhost
       {"http://127.0.0.1.example.invalid/x", false},
       {"http://localhost@example.invalid/x", false},
+      {"http://127.0.0.1:80@example.invalid/x", false},  // user information, then another host
+      {"http://localhost:@example.invalid/x", false},
       {"HTTPS://example.invalid/x", false},
       {"ftp://example.invalid/x", false},
       {"", false},

@@ -33,9 +33,21 @@ bool ends_authority(std::string_view rest) {
   return rest.empty() || rest[0] == ':' || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
 }
 
+// After the host: an optional ":port" of digits, then the end of the authority. A colon
+// followed by anything else would be user information before a different host.
+bool ends_host(std::string_view rest) {
+  if (!rest.empty() && rest[0] == ':') {
+    size_t i = 1;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
+    rest.remove_prefix(i);
+    return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
+  }
+  return ends_authority(rest);
+}
+
 bool local_http(std::string_view url) {
   for (std::string_view host : {"http://127.0.0.1", "http://localhost"})
-    if (url.substr(0, host.size()) == host && ends_authority(url.substr(host.size()))) return true;
+    if (url.substr(0, host.size()) == host && ends_host(url.substr(host.size()))) return true;
   return false;
 }
 

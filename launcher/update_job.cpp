@@ -1,0 +1,81 @@
+#include "update_job.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace rvlaunch {
+
+const char* refusal_name(Refusal r) {
+  switch (r) {
+    case Refusal::none: return "none";
+    case Refusal::address: return "address";
+    case Refusal::no_answer: return "no_answer";
+    case Refusal::status: return "status";
+    case Refusal::too_large: return "too_large";
+    case Refusal::incomplete: return "incomplete";
+    case Refusal::length_mismatch: return "length_mismatch";
+    case Refusal::write_failed: return "write_failed";
+    case Refusal::digest: return "digest";
+    case Refusal::not_newer: return "not_newer";
+  }
+  return "?";
+}
+
+bool download_url_allowed(std::string_view url) {
+  // update_url() keeps exactly the addresses allowed here and replaces any other one.
+  return !url.empty() && ravek::update_url(url, "") == url;
+}
+
+namespace {
+
+DownloadOutcome refuse(const std::filesystem::path& target, Refusal why) {
+  std::error_code ignored;
+  std::filesystem::remove(target, ignored);
+  return {{}, why};
+}
+
+Refusal body_refusal(const ravek::Download& d, uint64_t content_length) {
+  if (d.write_failed) return Refusal::write_failed;
+  if (d.written > ravek::kDownloadLimit) return Refusal::too_large;
+  if (!d.ended || d.written == 0) return Refusal::incomplete;
+  if (!ravek::download_complete(d, content_length)) return Refusal::length_mismatch;
+  return Refusal::none;
+}
+
+}  // namespace
+
+DownloadOutcome download_installer(std::string_view url, std::string_view sha256,
+                                   const std::filesystem::path& target,
+                                   const DownloadEdges& edges, std::atomic<float>& progress) {
+  progress = 0;
+  // A stale file of an earlier launcher with the same process id must not survive either.
+  std::error_code ignored;
+  std::filesystem::remove(target, ignored);
+  if (!download_url_allowed(url)) return refuse(target, Refusal::address);
+  std::optional<Stream> s = edges.open(url);
+  if (!s) return refuse(target, Refusal::no_answer);
+  if (s->status != 200) return refuse(target, Refusal::status);
+  if (s->content_length > ravek::kDownloadLimit) return refuse(target, Refusal::too_large);
+
+  ravek::Download d;
+  {
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) return refuse(target, Refusal::write_failed);
+    d = ravek::download_body(
+        s->read,
+        [&out](const char* data, size_t size) {
+          out.write(data, static_cast<std::streamsize>(size));
+          return static_cast<bool>(out);
+        },
+        s->content_length, [&progress](float done) { progress = done; });
+    out.close();
+    if (!out) d.write_failed = true;
+  }
+  if (Refusal r = body_refusal(d, s->content_length); r != Refusal::none) return refuse(target, r);
+  if (!ravek::digest_matches(sha256, d.sha256)) return refuse(target, Refusal::digest);
+  const auto [ms, ls] = edges.file_version(target);
+  if (!ravek::installer_newer(ms, ls)) return refuse(target, Refusal::not_newer);
+  return {target, Refusal::none};
+}
+
+}  // namespace rvlaunch

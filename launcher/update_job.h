@@ -1,0 +1,68 @@
+// The self-update's download: the installer is fetched into the temporary folder and is
+// handed back for starting only when every check passed - an allowed address (HTTPS, or
+// plain HTTP on 127.0.0.1 or localhost), answer 200, at most kDownloadLimit bytes, the
+// body whole and as long as announced, its SHA-256 equal to the signed `sha256` member and
+// its version resource newer than this build. Every refusal deletes the file, so nothing
+// half-downloaded or unchecked is left to run.
+//
+// The transport and the version resource are edges (WinHTTP and the version API in the
+// program, fakes and POSIX sockets in the tests); the order of the checks and the file are
+// decided here.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service.h"
+#include "service_update.h"
+
+namespace rvlaunch {
+
+// Why a download was refused; `none` for a verified installer.
+enum class Refusal : int {
+  none = 0,
+  address,          // not HTTPS and not a loopback HTTP address
+  no_answer,        // no connection, no response
+  status,           // an answer other than 200
+  too_large,        // announced or found over kDownloadLimit
+  incomplete,       // the body was cut off or a read failed
+  length_mismatch,  // the body's length differs from the announced one
+  write_failed,     // the file could not be written
+  digest,           // SHA-256 differs from the signed one (or none was signed)
+  not_newer,        // the installer's version is not newer than this build
+};
+const char* refusal_name(Refusal r);
+
+// One answer being read: status, the announced length (0: none) and its body.
+struct Stream {
+  int status = 0;
+  uint64_t content_length = 0;
+  ravek::ReadFn read;
+};
+
+struct DownloadEdges {
+  // Opens the address; nullopt when nothing answered.
+  std::function<std::optional<Stream>(std::string_view url)> open;
+  // The fixed file-info version double words of a file; {0, 0} without a version resource.
+  std::function<std::pair<uint32_t, uint32_t>(const std::filesystem::path&)> file_version;
+};
+
+struct DownloadOutcome {
+  std::filesystem::path setup_path;  // the verified installer; empty on refusal
+  Refusal refusal = Refusal::none;
+};
+
+// https:// on any host, or http:// on exactly 127.0.0.1 or localhost.
+bool download_url_allowed(std::string_view url);
+
+// Downloads `url` to `target` and checks it; `progress` follows the body (0..1).
+DownloadOutcome download_installer(std::string_view url, std::string_view sha256,
+                                   const std::filesystem::path& target,
+                                   const DownloadEdges& edges, std::atomic<float>& progress);
+
+}  // namespace rvlaunch

@@ -1,0 +1,359 @@
+// The launcher's decisions and its whole flow with a fake system: what the first check and
+// the polls change, when the update starts by itself, what the Update button does, the
+// installer start, the cached document, and the texts the window shows in both languages.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "launcher_app.h"
+#include "launcher_fakes.h"
+#include "launcher_model.h"
+#include "signing.h"
+#include "tunables.h"
+
+namespace rvlaunch {
+namespace {
+
+namespace fs = std::filesystem;
+using ravek::Reply;
+using ravek::ReplyStatus;
+using ravek::testing::build_key;
+using ravek::testing::other_key;
+
+const std::string kInstaller = std::string(5000, 'I');
+
+std::string payload(const std::string& latest, int off = 0, int required = 0, const std::string& extra = "") {
+  return R"({"v":1,"latest":")" + latest + R"(","url":"https://example.invalid/ravek-setup.exe","sha256":")" +
+         testing::hex_sha256(kInstaller) + R"(","macro_off":)" + std::to_string(off) +
+         R"(,"update_required":)" + std::to_string(required) + extra + "}";
+}
+Reply ok(const std::string& document) { return {ReplyStatus::ok, document, {}}; }
+Reply status(ReplyStatus s) { return {s, {}, {}}; }
+
+struct Lang {
+  explicit Lang(int l) { ui::lang = l; }
+  ~Lang() { ui::lang = 0; }
+};
+
+// [Model]
+
+TEST(Model, ServerStateFollowsChecksButNotConfiguredPollsLeaveIt) {
+  Model m;
+  EXPECT_TRUE(take_check(m, ok(build_key().document(payload("0.3.0")))));
+  EXPECT_EQ(m.net, Net::online);
+  EXPECT_FALSE(take_poll(m, status(ReplyStatus::not_configured)));
+  EXPECT_EQ(m.net, Net::online);
+  EXPECT_FALSE(take_poll(m, status(ReplyStatus::refused)));
+  EXPECT_EQ(m.net, Net::offline);
+  EXPECT_FALSE(take_check(m, status(ReplyStatus::not_configured)));
+  EXPECT_EQ(m.net, Net::not_set_up);
+  // A document signed with another key changes nothing but the state.
+  EXPECT_FALSE(take_poll(m, ok(other_key().document(payload("9.0.0", 1)))));
+  EXPECT_EQ(m.net, Net::online);
+  EXPECT_EQ(m.conf.latest, "0.3.0");
+  EXPECT_FALSE(m.conf.macro_off);
+}
+
+TEST(Model, WhenTheUpdateStartsByItself) {
+  Model m;
+  ASSERT_TRUE(take_check(m, ok(build_key().document(payload("0.3.0")))));
+  EXPECT_TRUE(auto_update(m, true, false));
+  EXPECT_FALSE(auto_update(m, false, false));  // a portable copy
+  EXPECT_FALSE(auto_update(m, true, true));    // the application runs
+  m.started = true;
+  EXPECT_FALSE(auto_update(m, true, false));
+  m.started = false;
+  m.net = Net::offline;  // a cached newer version alone does not download
+  EXPECT_FALSE(auto_update(m, true, false));
+  EXPECT_TRUE(update_known(m));
+  ASSERT_TRUE(take_check(m, ok(build_key().document(payload("0.2.4")))));
+  EXPECT_FALSE(auto_update(m, true, false));
+}
+
+TEST(Model, UpdateButton) {
+  EXPECT_EQ(update_action(true, false), UpdateAction::download);
+  EXPECT_EQ(update_action(true, true), UpdateAction::still_running);
+  EXPECT_EQ(update_action(false, false), UpdateAction::open_page);
+  EXPECT_EQ(update_action(false, true), UpdateAction::open_page);
+}
+
+TEST(Model, SwitchOffCardGivesWayToTheUpdate) {
+  struct Case {
+    const char* latest;
+    int off, required;
+    Net net;
+    bool card;
+  } const cases[] = {
+      {"0.2.4", 1, 0, Net::online, true},
+      {"0.2.4", 1, 1, Net::online, false},  // a required update hides it
+      {"0.2.4", 0, 0, Net::online, false},
+      {"0.3.0", 1, 0, Net::online, false},  // the update note shows instead
+      {"0.3.0", 1, 0, Net::offline, true},  // no offer offline: the card shows
+  };
+  for (const Case& c : cases) {
+    Model m;
+    ASSERT_TRUE(take_check(m, ok(build_key().document(payload(c.latest, c.off, c.required)))));
+    m.net = c.net;
+    EXPECT_EQ(switch_off_card(m), c.card) << c.latest << " " << c.off << c.required;
+  }
+}
+
+TEST(Model, TextsInBothLanguages) {
+  Model m;
+  struct Case {
+    Net net;
+    const char* latest;  // nullptr: no document
+    bool downloading;
+    const char* en;
+    const char* ru;
+    bool bright;
+  } const cases[] = {
+      {Net::connecting, nullptr, false, "v0.2.4  ·  checking for updates…", "v0.2.4  ·  проверка обновлений…", false},
+      {Net::offline, nullptr, false, "v0.2.4  ·  updates: no connection", "v0.2.4  ·  обновления: нет связи", false},
+      {Net::not_set_up, nullptr, false, "v0.2.4  ·  updates: server not connected",
+       "v0.2.4  ·  обновления: сервер не подключён", false},
+      {Net::online, "0.2.4", false, "v0.2.4  ·  up to date", "v0.2.4  ·  актуальная версия", false},
+      {Net::online, "0.3.0", false, "v0.2.4  ·  update available: v0.3.0  ↗",
+       "v0.2.4  ·  доступна версия v0.3.0  ↗", true},
+      // A cached newer version shows offline too, with the start button.
+      {Net::offline, "0.3.0", false, "v0.2.4  ·  update available: v0.3.0  ↗",
+       "v0.2.4  ·  доступна версия v0.3.0  ↗", true},
+      {Net::online, "0.3.0", true, "v0.2.4  ·  updating to v0.3.0…", "v0.2.4  ·  обновление до v0.3.0…", false},
+  };
+  for (const Case& c : cases) {
+    m = Model{};
+    if (c.latest) ASSERT_TRUE(adopt_document(m, build_key().document(payload(c.latest))));
+    m.net = c.net;
+    for (int lang : {0, 1}) {
+      Lang l(lang);
+      const VersionLine v = version_line(m, c.downloading);
+      EXPECT_EQ(v.text, lang ? c.ru : c.en);
+      EXPECT_EQ(v.bright, c.bright);
+      EXPECT_EQ(v.link, c.bright);
+    }
+  }
+  {
+    Lang l(1);
+    EXPECT_STREQ(badge_text(Net::online), "СЕРВЕР НА СВЯЗИ");
+    EXPECT_STREQ(action_label(m, false, true), "Обновляем…");
+    m.net = Net::offline;
+    EXPECT_STREQ(action_label(m, false, false), "Запустить ravek");
+    EXPECT_STREQ(action_label(m, true, false), "Проверка обновлений…");
+    EXPECT_EQ(message_line(m, true, 0.456f), "Загружаем обновление v0.3.0…  45%");
+  }
+  EXPECT_STREQ(badge_text(Net::not_set_up), "SERVER NOT SET UP");
+  EXPECT_EQ(message_text(Msg::download_failed, "0.3.0"),
+            "Couldn't download update v0.3.0. Press Update to try again, or download it with the link below.");
+  EXPECT_EQ(message_line(m, true, 7.0f), "Downloading update v0.3.0…  100%");
+  EXPECT_STREQ(reason_text(m), "No reason given.");
+}
+
+// [Flow]
+
+class Flow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::scratch_dir("flow");
+    sys_.target = dir_ / "ravek-setup-7.exe";
+    sys_.server.body = kInstaller;
+  }
+  void TearDown() override {
+    ui::Settings::before_replace = nullptr;
+    ui::lang = 0;
+    fs::remove_all(dir_);
+  }
+  Launcher& make() {
+    launcher_ = std::make_unique<Launcher>(sys_.env(), ui::Settings(dir_ / "settings.ini"), open_cache(dir_));
+    launcher_->start();
+    return *launcher_;
+  }
+  // Frames until the job is idle; the process id a result handed the window to.
+  unsigned long settle(Launcher& l) {
+    unsigned long pid = 0;
+    for (int i = 0; i < 2000; ++i) {
+      pid = pid ? pid : l.take_results();
+      if (!l.job().busy && !l.job().done) return pid ? pid : l.take_results();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ADD_FAILURE() << "the job did not end";
+    return pid;
+  }
+  std::string cached() { return ui::Settings(dir_ / kCacheFile).str("config", ""); }
+
+  fs::path dir_;
+  testing::FakeSystem sys_;
+  std::unique_ptr<Launcher> launcher_;
+};
+
+TEST_F(Flow, ANewerVersionUpdatesTheInstalledCopyAtOnce) {
+  sys_.reply = ok(build_key().document(payload("0.3.0")));
+  sys_.installer_pid = 99;
+  Launcher& l = make();
+  EXPECT_EQ(settle(l), 0u);  // the check
+  EXPECT_EQ(settle(l), 99u);  // the download it started, then the installer
+  ASSERT_EQ(sys_.installers.size(), 1u);
+  EXPECT_EQ(sys_.installers[0], sys_.target);
+  EXPECT_TRUE(sys_.installer_present[0]);
+  EXPECT_TRUE(l.model().started);
+  EXPECT_EQ(l.model().status, Msg::none);
+  EXPECT_EQ(cached(), sys_.reply.value);
+  EXPECT_EQ(sys_.server.opened, std::vector<std::string>{"https://example.invalid/ravek-setup.exe"});
+}
+
+TEST_F(Flow, NoAutomaticUpdateWhileTheApplicationRunsOrForAPortableCopy) {
+  sys_.reply = ok(build_key().document(payload("0.3.0")));
+  for (bool running : {true, false}) {
+    sys_.core_running = running;  // the installed copy while the application runs
+    sys_.installed = running;     // else a portable copy
+    Launcher& l = make();
+    settle(l);
+    EXPECT_TRUE(update_offered(l.model()));
+    EXPECT_TRUE(sys_.server.opened.empty());
+    l.update_now();
+    if (running) {
+      EXPECT_EQ(l.model().status, Msg::still_running);
+    } else {
+      EXPECT_EQ(l.model().status, Msg::not_installed);
+      EXPECT_EQ(sys_.pages, std::vector<std::string>{"https://example.invalid/ravek-setup.exe"});
+    }
+    EXPECT_FALSE(l.job().busy);
+    EXPECT_TRUE(sys_.server.opened.empty());
+  }
+}
+
+TEST_F(Flow, ARefusedDownloadShowsTheMessageAndLeavesNoFile) {
+  sys_.reply = ok(build_key().document(payload("0.3.0")));
+  sys_.server.body = kInstaller + "tampered";
+  sys_.installer_pid = 99;
+  Launcher& l = make();
+  settle(l);
+  EXPECT_EQ(settle(l), 0u);
+  EXPECT_TRUE(sys_.installers.empty());
+  EXPECT_EQ(l.model().status, Msg::download_failed);
+  EXPECT_TRUE(l.model().status_ok);
+  EXPECT_FALSE(l.model().started);
+  EXPECT_FALSE(fs::exists(sys_.target));
+  // Update again, with the right file now.
+  sys_.server = testing::FakeServer{};
+  sys_.server.body = kInstaller;
+  l.update_now();
+  EXPECT_EQ(settle(l), 99u);
+}
+
+TEST_F(Flow, AnInstallerThatDoesNotStartIsDeleted) {
+  sys_.reply = ok(build_key().document(payload("0.3.0")));
+  Launcher& l = make();
+  settle(l);
+  EXPECT_EQ(settle(l), 0u);
+  EXPECT_EQ(sys_.installers.size(), 1u);
+  EXPECT_EQ(l.model().status, Msg::download_failed);
+  EXPECT_FALSE(fs::exists(sys_.target));
+}
+
+// The signed address is not HTTPS: the download is never fetched from it.
+TEST_F(Flow, AnAddressThatIsNotHttpsIsNeverFetched) {
+  std::string p = payload("0.3.0");
+  p.replace(p.find("https://example.invalid"), 23, "http://example.invalid");
+  sys_.reply = ok(build_key().document(p));
+  Launcher& l = make();
+  settle(l);
+  settle(l);
+  for (const std::string& url : sys_.server.opened) EXPECT_EQ(url.rfind("https://downloads.invalid/", 0), 0u) << url;
+}
+
+TEST_F(Flow, StartButton) {
+  sys_.reply = status(ReplyStatus::no_connection);
+  Launcher& l = make();
+  settle(l);
+  EXPECT_EQ(l.start_app(), 0u);
+  EXPECT_EQ(l.model().status, Msg::core_missing);
+  EXPECT_FALSE(l.model().started);
+  sys_.core_pid = 5;
+  EXPECT_EQ(l.start_app(), 5u);
+  EXPECT_EQ(l.model().status, Msg::none);
+  EXPECT_TRUE(l.model().started);
+}
+
+TEST_F(Flow, TheCachedDocumentShowsBeforeTheNetworkAnswers) {
+  const std::string doc = build_key().document(payload("0.2.4", 1, 0, R"(,"notice":"hello")"));
+  ui::Settings cache(dir_ / kCacheFile);
+  cache.set("config", doc);
+  ASSERT_TRUE(cache.save());
+  sys_.reply = status(ReplyStatus::no_connection);
+  Launcher& l = make();
+  EXPECT_TRUE(l.model().have_conf);
+  EXPECT_EQ(l.model().conf.notice, "hello");
+  settle(l);
+  EXPECT_EQ(l.model().net, Net::offline);
+  EXPECT_EQ(l.model().conf.notice, "hello");  // kept
+  EXPECT_EQ(cached(), doc);
+}
+
+// A failed write of the cache is tried again with the next answer, even when it is the
+// same document.
+TEST_F(Flow, AFailedCacheWriteIsRetried) {
+  sys_.reply = ok(build_key().document(payload("0.2.4", 1)));
+  ui::Settings::before_replace = [](const fs::path&) { return false; };
+  Launcher& l = make();
+  settle(l);
+  EXPECT_EQ(cached(), "");
+  ui::Settings::before_replace = nullptr;
+  l.job().start(Op::check, {}, [this](Op, const JobArg&) { return JobResult{sys_.reply, {}}; });
+  settle(l);
+  EXPECT_EQ(cached(), sys_.reply.value);
+}
+
+TEST_F(Flow, LanguageSwitchWritesOnlyLang) {
+  Launcher& l = make();
+  ui::lang = 1;
+  ViewResult r;
+  r.lang_changed = true;
+  l.act(r);
+  ui::Settings s(dir_ / "settings.ini");
+  EXPECT_EQ(s.str("lang", ""), "ru");
+  EXPECT_EQ(s.values.size(), 1u);
+  settle(l);
+}
+
+TEST_F(Flow, TheLanguageAndTheLimitComeFromSettings) {
+  ui::Settings s(dir_ / "settings.ini");
+  s.set("lang", "ru");
+  s.set("max_kps", "4321.9");
+  ASSERT_TRUE(s.save());
+  Launcher& l = make();
+  EXPECT_EQ(ui::lang, 1);
+  EXPECT_EQ(l.view_input().max_kps, 4321);
+  settle(l);
+}
+
+TEST(Cache, NoDataFolderMeansNoCacheFile) { EXPECT_FALSE(open_cache({}).has_value()); }
+
+// [Job]
+
+TEST(JobRunner, OneJobAtATime) {
+  Job job;
+  std::atomic<bool> release{false};
+  auto slow = [&release](Op, const JobArg&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return JobResult{{ReplyStatus::ok, "first", {}}, {}};
+  };
+  ASSERT_TRUE(job.start(Op::check, {}, slow));
+  EXPECT_FALSE(job.start(Op::download_update, {}, slow));
+  EXPECT_EQ(job.op(), Op::check);
+  Op op;
+  JobResult r;
+  EXPECT_FALSE(job.take(op, r));
+  release = true;
+  while (!job.take(op, r)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(op, Op::check);
+  EXPECT_EQ(r.reply.value, "first");
+  EXPECT_FALSE(job.take(op, r));
+  job.join();
+  EXPECT_TRUE(job.start(Op::download_update, {}, slow));
+}
+
+}  // namespace
+}  // namespace rvlaunch

@@ -1,0 +1,77 @@
+// The launcher's window drawn headless: every state draws (format characters in the
+// service's strings included), and the window grows for a long notice and shrinks back,
+// never below 590.
+#include "launcher_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "headless_imgui.h"
+#include "signing.h"
+#include "tunables.h"
+
+namespace rvlaunch {
+namespace {
+
+using ravek::testing::build_key;
+
+Model with(const std::string& members, Net net = Net::online) {
+  Model m;
+  EXPECT_TRUE(adopt_document(m, build_key().document(R"({"v":1)" + members + "}")));
+  m.net = net;
+  return m;
+}
+
+int frame_height(const Model& m, const ViewInput& in = {}) {
+  ui_test::HeadlessImGui gui(true, false);
+  int h = 0;
+  for (int i = 0; i < 3; ++i) {
+    gui.frame();
+    h = draw_launcher(m, in).height;
+  }
+  return h;
+}
+
+TEST(LauncherView, EveryStateDrawsInBothLanguages) {
+  const Model states[] = {
+      Model{},
+      with(R"(,"latest":"0.3.0")"),
+      with(R"(,"latest":"0.2.4","macro_off":1,"macro_reason":"")"),
+      with(R"(,"latest":"0.2.4","macro_off":1,"macro_reason":"%s%n%s","notice":"%s%s%n")", Net::offline),
+      with(R"(,"latest":"0.3.0","update_required":1,"macro_off":1)", Net::not_set_up),
+  };
+  for (int lang : {0, 1}) {
+    ui::lang = lang;
+    for (const Model& m : states) {
+      for (bool downloading : {false, true}) {
+        ViewInput in;
+        in.download_running = downloading;
+        in.progress = 0.5f;
+        in.max_kps = 2500;
+        EXPECT_EQ(frame_height(m, in), kWindowH);
+      }
+    }
+  }
+  ui::lang = 0;
+}
+
+TEST(LauncherView, ALongNoticeGrowsTheWindowAndItsRemovalShrinksIt) {
+  std::string notice;
+  for (int i = 0; i < 60; ++i) notice += "A long service notice line that wraps. ";
+  const int tall = frame_height(with(R"(,"latest":"0.2.4","notice":")" + notice + "\""));
+  EXPECT_GT(tall, kWindowH + 200);
+  const int reason = frame_height(with(R"(,"latest":"0.2.4","macro_off":1,"macro_reason":")" + notice + "\""));
+  EXPECT_GT(reason, kWindowH + 200);
+  EXPECT_EQ(frame_height(with(R"(,"latest":"0.2.4")")), kWindowH);
+}
+
+TEST(LauncherView, NeededHeight) {
+  EXPECT_EQ(needed_height(100, 1), kWindowH);
+  EXPECT_EQ(needed_height(700, 1), 754);
+  EXPECT_EQ(needed_height(1050, 1.5f), 754);
+  EXPECT_EQ(needed_height(700.2f, 1), 755);
+}
+
+}  // namespace
+}  // namespace rvlaunch
