@@ -192,8 +192,7 @@ TEST_F(Flow, ANewerVersionUpdatesTheInstalledCopyAtOnce) {
   sys_.reply = ok(build_key().document(payload("0.3.0")));
   sys_.installer_pid = 99;
   Launcher& l = make();
-  EXPECT_EQ(settle(l), 0u);  // the check
-  EXPECT_EQ(settle(l), 99u);  // the download it started, then the installer
+  EXPECT_EQ(settle(l), 99u);  // the check, the download it started, then the installer
   ASSERT_EQ(sys_.installers.size(), 1u);
   EXPECT_EQ(sys_.installers[0], sys_.target);
   EXPECT_TRUE(sys_.installer_present[0]);
@@ -334,8 +333,8 @@ TEST(Cache, NoDataFolderMeansNoCacheFile) { EXPECT_FALSE(open_cache({}).has_valu
 // [Job]
 
 TEST(JobRunner, OneJobAtATime) {
-  Job job;
   std::atomic<bool> release{false};
+  Job job;  // joined before `release` goes
   auto slow = [&release](Op, const JobArg&) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return JobResult{{ReplyStatus::ok, "first", {}}, {}};

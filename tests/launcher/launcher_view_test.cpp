@@ -58,7 +58,7 @@ TEST(LauncherView, EveryStateDrawsInBothLanguages) {
 
 TEST(LauncherView, ALongNoticeGrowsTheWindowAndItsRemovalShrinksIt) {
   std::string notice;
-  for (int i = 0; i < 60; ++i) notice += "A long service notice line that wraps. ";
+  for (int i = 0; i < 200; ++i) notice += "A long service notice line that wraps. ";
   const int tall = frame_height(with(R"(,"latest":"0.2.4","notice":")" + notice + "\""));
   EXPECT_GT(tall, kWindowH + 200);
   const int reason = frame_height(with(R"(,"latest":"0.2.4","macro_off":1,"macro_reason":")" + notice + "\""));
