@@ -3,6 +3,7 @@
 // order: threads first, then the settings are saved and the window library goes.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,6 @@ namespace rvapp {
 namespace {
 
 constexpr wchar_t kCaption[] = L"ravek";
-
-// Shared with the detached service thread, which the process end takes down: static.
-ravek::ConfigPoll g_config_poll;
 
 int fail(const wchar_t* message) {
   MessageBoxW(nullptr, message, kCaption, MB_OK | MB_ICONERROR);
@@ -46,6 +44,8 @@ int run(int argc, char** argv) {
 
   // A switch-off the service had in force stays in force, also without a network.
   ui::Settings config_cache(config_cache_path());
+  // Shared with the detached service thread, which keeps it alive as long as it runs.
+  const auto config_poll = std::make_shared<ravek::ConfigPoll>();
   apply_cached_config(config_cache);
   load_settings();
   apply_lang_option(cl);
@@ -69,15 +69,15 @@ int run(int argc, char** argv) {
   // A PC never calibrated gets its limit measured now, not the cautious default.
   calibrate_first_start(app.shot_mode || ui::shot_mode());
   if (!app.shot_mode && !ui::shot_mode())
-    start_config_poll(g_config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
+    start_config_poll(config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
 
-  ui::run([&config_cache] {
-    take_config(g_config_poll, config_cache);
+  ui::run([&config_cache, &config_poll] {
+    take_config(*config_poll, config_cache);
     main_frame();
   });
 
   app.quit = true;
-  g_config_poll.stop = true;
+  config_poll->stop = true;
   if (app.guard_thread.joinable()) app.guard_thread.join();
   if (app.typing_thread.joinable()) app.typing_thread.join();
   join_dialog();  // a dialog still open holds App's dialog fields

@@ -44,7 +44,10 @@ bool apply_config(std::string_view document) {
 }
 
 std::filesystem::path config_cache_path() {
-  return ui::Settings::dir() / ravek::kConfigCacheFile;
+  // NOTE: dir() is empty without a per-user folder; a bare file name would then land in
+  //       whatever the current directory is.
+  const std::filesystem::path dir = ui::Settings::dir();
+  return dir.empty() ? std::filesystem::path() : dir / ravek::kConfigCacheFile;
 }
 
 void apply_cached_config(const ui::Settings& cache) {
@@ -55,16 +58,24 @@ bool take_config(ravek::ConfigPoll& poll, ui::Settings& cache) {
   ravek::Reply last;
   std::optional<std::string> document;
   if (!poll.take(last, document) || !document || !apply_config(*document)) return false;
-  if (cache.str(ravek::kConfigCacheKey, "") != *document) {
-    cache.set(ravek::kConfigCacheKey, *document);
-    cache.save();
+  if (cache.path().empty() || cache.str(ravek::kConfigCacheKey, "") == *document) return true;
+  const std::optional<std::string> before =
+      cache.has(ravek::kConfigCacheKey) ? std::optional(cache.str(ravek::kConfigCacheKey, "")) : std::nullopt;
+  cache.set(ravek::kConfigCacheKey, *document);
+  if (!cache.save()) {
+    // The table goes back to what the file holds, so the same document is saved again.
+    if (before)
+      cache.set(ravek::kConfigCacheKey, *before);
+    else
+      cache.values.erase(std::string(ravek::kConfigCacheKey));
   }
   return true;
 }
 
-void start_config_poll(ravek::ConfigPoll& poll, ravek::ConfigPoll::FetchFn fetch,
+void start_config_poll(std::shared_ptr<ravek::ConfigPoll> poll, ravek::ConfigPoll::FetchFn fetch,
                        ravek::PollSchedule schedule) {
-  std::thread([&poll, fetch = std::move(fetch), schedule] { poll.run(fetch, schedule); }).detach();
+  std::thread([poll = std::move(poll), fetch = std::move(fetch), schedule] { poll->run(fetch, schedule); })
+      .detach();
 }
 
 }  // namespace rvapp

@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,27 +298,119 @@ TEST_F(ServiceLink, TheCachedDocumentIsVerifiedAgain) {
 // The detached thread fetches at once, the frame hand-over applies what it brought, and
 // the stop flag ends it.
 TEST_F(ServiceLink, ThePollThreadBringsTheSwitchOff) {
-  // Detached: its record and its fetch outlive the test.
-  static ravek::ConfigPoll poll;
+  // Detached: its fetch outlives the test.
   static std::atomic<int> fetches{0};
   static const std::string doc = off_doc("polled");
+  const auto poll = std::make_shared<ravek::ConfigPoll>();
   start_config_poll(poll, [] {
     ++fetches;
     return ravek::Reply{ravek::ReplyStatus::ok, doc, {}};
   }, ravek::PollSchedule{0, 10, 2});
   ui::Settings cache(cache_path());
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!take_config(poll, cache) && std::chrono::steady_clock::now() < give_up)
+  while (!take_config(*poll, cache) && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(app().macro_off);
   EXPECT_EQ(app().macro_reason, "polled");
-  EXPECT_EQ(poll.server.load(), static_cast<int>(ravek::ServerState::online));
+  EXPECT_EQ(poll->server.load(), static_cast<int>(ravek::ServerState::online));
 
-  poll.stop = true;
+  poll->stop = true;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const int after_stop = fetches;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(fetches.load(), after_stop) << "the poll went on after stop";
+}
+
+// The owner lets go of the record while a fetch is under way (as the end of the process
+// destroys what main held): the fetch still publishes into a live record, and the record
+// goes only when the thread has ended.
+TEST_F(ServiceLink, AFetchEndingAfterItsOwnerLetGoWritesIntoALiveRecord) {
+  static std::atomic<bool> release{false}, published{false};
+  static const std::string doc = off_doc("late");
+  auto poll = std::make_shared<ravek::ConfigPoll>();
+  const std::weak_ptr<ravek::ConfigPoll> watch = poll;
+  start_config_poll(poll, [] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    published = true;
+    return ravek::Reply{ravek::ReplyStatus::ok, doc, {}};
+  }, ravek::PollSchedule{0, 3600000, 1});
+  while (!watch.lock()->fetching) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  poll.reset();
+  ASSERT_FALSE(watch.expired());
+  release = true;
+  while (!published) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::shared_ptr<ravek::ConfigPoll> p = watch.lock();
+    ASSERT_TRUE(p) << "the record went while its thread ran";
+    if (p->fresh) {
+      ui::Settings cache(cache_path());
+      EXPECT_TRUE(take_config(*p, cache));
+      EXPECT_EQ(app().macro_reason, "late");
+      p->stop = true;
+      break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (!watch.expired() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(watch.expired()) << "the stopped thread kept the record";
+}
+
+// A cache that could not be written is written with the next answer, even when the
+// service sends the same document again.
+TEST_F(ServiceLink, AFailedCacheWriteIsTriedAgain) {
+  ravek::ConfigPoll poll;
+  ui::Settings cache(cache_path());
+  const std::string doc = off_doc("remember me");
+  ui::Settings::before_replace = [](const fs::path&) { return false; };
+  poll.publish(ravek::Reply{ravek::ReplyStatus::ok, doc, {}});
+  EXPECT_TRUE(take_config(poll, cache));
+  EXPECT_TRUE(app().macro_off);
+  EXPECT_EQ(ui::Settings(cache_path()).str("config", ""), "");
+  ui::Settings::before_replace = nullptr;
+  poll.publish(ravek::Reply{ravek::ReplyStatus::ok, doc, {}});
+  EXPECT_TRUE(take_config(poll, cache));
+  EXPECT_EQ(ui::Settings(cache_path()).str("config", ""), doc);
+}
+
+// Without a per-user folder the document is applied but kept nowhere, least of all in the
+// current directory.
+TEST_F(ServiceLink, NoDataFolderNoCacheFile) {
+  struct Env {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<Env> saved;
+  for (const char* name : {"XDG_DATA_HOME", "HOME", "APPDATA"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+#ifndef _WIN32
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  const bool no_folder = ui::Settings::dir().empty();
+#else
+  const bool no_folder = false;  // Windows always names one; the rule is tested natively
+#endif
+  if (no_folder) {
+    EXPECT_TRUE(config_cache_path().empty());
+    ui::Settings cache(config_cache_path());
+    ravek::ConfigPoll poll;
+    poll.publish(ravek::Reply{ravek::ReplyStatus::ok, off_doc(), {}});
+    EXPECT_TRUE(take_config(poll, cache));
+    EXPECT_TRUE(app().macro_off);
+    EXPECT_FALSE(fs::exists(dir_ / "service.ini"));
+    EXPECT_FALSE(fs::exists(dir_ / "service.ini.tmp"));
+  }
+  fs::current_path(cwd);
+#ifndef _WIN32
+  for (const Env& e : saved)
+    if (e.value) setenv(e.name.c_str(), e.value->c_str(), 1);
+#endif
 }
 
 }  // namespace

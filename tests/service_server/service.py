@@ -6,11 +6,13 @@ client must tell apart, on 127.0.0.1 only, for the life of one test command.
       Writes a TEST-ONLY key pair (DIR/test_only_service.seed, mode 0600, and
       DIR/test_only_service.pub, both hex) unless it is there already. Test builds compile
       the public key in; nothing shipped ever carries it.
-  service.py run --key DIR [--limit SECONDS] [--port PORT] -- COMMAND...
+  service.py run --key DIR [--limit SECONDS] [--port PORT] [--files DIR] -- COMMAND...
       Serves the scenarios below, runs COMMAND with RAVEK_TEST_SERVICE=http://127.0.0.1:PORT
       and RAVEK_TEST_CLOSED (an address where nothing listens), and exits with its code.
       COMMAND is killed after SECONDS (default 100), and the service ends with it. PORT is
       chosen freely unless given (a program built with the address needs a fixed one).
+      --files names the folder of the installers the download scenarios serve
+      (fake-setup-new.exe, a newer version, and fake-setup-old.exe, this build's).
 
 The first segment of the request path picks the scenario, so a client whose base address is
 http://127.0.0.1:PORT/good fetches /good/v1/config?v=...; see SCENARIOS.
@@ -18,15 +20,22 @@ http://127.0.0.1:PORT/good fetches /good/v1/config?v=...; see SCENARIOS.
 The scenario "app" is steered by the test while a program polls it: GET /control/off-held
 makes it answer with the good document (a switch-off) but hold every answer back until
 GET /control/release; GET /control/down makes it answer 500 at once.
+
+The launcher's scenarios: GET /dl/<kind> serves an installer download (see DOWNLOADS), and
+the scenario "launcher" answers with a document chosen by GET /control/launcher/<state>
+(see launcher_payload), whose url points at /dl/<kind> on this service. Downloads over
+64 MiB are generated while they are sent, never held in memory.
 """
 import http.server
 import json
 import os
 import socket
+import hashlib
 import socketserver
 import subprocess
 import sys
 import threading
+import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -102,8 +111,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(500, b'{"error":"down"}')
 
     def control(self):
-        command = self.path.strip("/").split("/")[-1]
-        if command == "off-held":
+        parts = self.path.strip("/").split("?", 1)[0].split("/")
+        command = parts[-1]
+        if len(parts) == 3 and parts[1] == "launcher":
+            self.server.launcher_state = command
+        elif command == "off-held":
             self.server.app_state = "off"
             self.server.released.clear()
         elif command == "release":
@@ -114,6 +126,56 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             return self.reply(404, b'{"error":"no_command"}')
         self.reply(200, b'{"config":"done"}')
+
+    def launcher(self):
+        server = self.server
+        state = server.launcher_state
+        if state == "offline":
+            return self.reply(500, b'{"error":"down"}')
+        if state == "silent":
+            return server.closing.wait(60)
+        payload = launcher_payload(server, state)
+        self.reply(200, answer(document(server.seed, payload)))
+
+    def download(self):
+        kind = self.path.strip("/").split("/")[-1].split("?", 1)[0]
+        DOWNLOADS.get(kind, lambda h: h.reply(404, b"{}"))(self)
+
+    def send_file(self, data, length=None, cut=None, pieces=1, pause=0.0):
+        """Sends `data` with `length` announced (the real one when None, none when -1),
+        stopping after `cut` bytes, in `pieces` parts `pause` seconds apart."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if length != -1:
+            self.send_header("Content-Length", str(len(data) if length is None else length))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        body = data if cut is None else data[:cut]
+        step = max(1, len(body) // pieces)
+        for at in range(0, len(body), step):
+            self.wfile.write(body[at:at + step])
+            self.wfile.flush()
+            if pause:
+                time.sleep(pause)
+        self.close_connection = True
+
+    def stream_zeros(self, total, announce):
+        """More than 64 MiB of zeros, generated while sent; ends when the client lets go."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if announce:
+            self.send_header("Content-Length", str(total))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        chunk = bytes(1 << 20)
+        sent = 0
+        try:
+            while sent < total:
+                self.wfile.write(chunk[:min(len(chunk), total - sent)])
+                sent += len(chunk)
+        except OSError:
+            pass
+        self.close_connection = True
 
     def silent(self):
         # Accepts and reads the request, then never answers until the service ends.
@@ -135,7 +197,66 @@ SCENARIOS = {
     "silent": Handler.silent,
     "app": Handler.app,
     "control": Handler.control,
+    "launcher": Handler.launcher,
+    "dl": Handler.download,
 }
+
+
+OVER_LIMIT = 65 * 1048576  # bytes of the over-64-MiB downloads
+
+
+def installer(server, which):
+    with open(os.path.join(server.files, "fake-setup-%s.exe" % which), "rb") as f:
+        return f.read()
+
+
+DOWNLOADS = {
+    "good": lambda h: h.send_file(installer(h.server, "new")),
+    "old": lambda h: h.send_file(installer(h.server, "old")),
+    "no-length": lambda h: h.send_file(installer(h.server, "new"), length=-1),
+    # More announced than sent, then a clean close.
+    "length-mismatch": lambda h: h.send_file(installer(h.server, "new"),
+                                             length=len(installer(h.server, "new")) + 1000),
+    # The whole length announced, half of it sent, then the connection closes.
+    "cut-off": lambda h: h.send_file(installer(h.server, "new"),
+                                     cut=len(installer(h.server, "new")) // 2),
+    "huge": lambda h: h.stream_zeros(OVER_LIMIT, True),
+    "huge-unannounced": lambda h: h.stream_zeros(OVER_LIMIT, False),
+    "slow": lambda h: h.send_file(installer(h.server, "new"), pieces=8, pause=0.2),
+    "missing": lambda h: h.reply(404, b"{}"),
+}
+
+
+def sha256_of(server, which):
+    return hashlib.sha256(installer(server, which)).hexdigest()
+
+
+def launcher_payload(server, state):
+    """The document of /control/launcher/<state>: an update to 0.3.0 served as the state
+    names it, or (current, off) no update."""
+    base = "http://127.0.0.1:%d" % server.server_address[1]
+    members = {"v": 1, "latest": "0.3.0", "url": base + "/dl/good", "sha256": sha256_of(server, "new"),
+               "notice": "", "macro_off": 0, "macro_reason": "", "macro_off_at": 0,
+               "update_required": 0}
+    if state == "current":
+        members.update(latest="0.2.4", notice="Servers move on Sunday: the macro may pause for a minute.")
+    elif state == "off":
+        members.update(latest="0.2.4", macro_off=1, macro_off_at=1700000000,
+                       macro_reason="A Roblox update changed the input checks; back within the hour.",
+                       notice="Follow the news in the Discord channel.")
+    elif state == "required":
+        members.update(update_required=1, macro_off=1, macro_reason="Update required.")
+    elif state == "not-newer":
+        members.update(url=base + "/dl/old", sha256=sha256_of(server, "old"))
+    elif state == "wrong-hash":
+        members.update(sha256="00" * 32)
+    elif state == "down":
+        members.update(url=server.closed_url + "/dl/good")
+    elif state == "plain-http":
+        members.update(url="http://example.invalid/dl/good")
+    elif state in DOWNLOADS and state != "good":
+        members.update(url=base + "/dl/" + state)
+    return json.dumps(members, separators=(",", ":"))
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
@@ -163,7 +284,7 @@ def closed_port():
         return s.getsockname()[1]
 
 
-def run(key_dir, limit, port, command):
+def run(key_dir, limit, port, command, files=""):
     with open(os.path.join(key_dir, SEED_FILE)) as f:
         seed = bytes.fromhex(f.read().strip())
     server = Server(("127.0.0.1", port), Handler)
@@ -172,10 +293,13 @@ def run(key_dir, limit, port, command):
     server.app_state = "down"
     server.released = threading.Event()
     server.released.set()
+    server.files = files
+    server.launcher_state = "current"
+    server.closed_url = "http://127.0.0.1:%d" % closed_port()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     env = dict(os.environ,
                RAVEK_TEST_SERVICE="http://127.0.0.1:%d" % server.server_address[1],
-               RAVEK_TEST_CLOSED="http://127.0.0.1:%d" % closed_port())
+               RAVEK_TEST_CLOSED=server.closed_url)
     child = subprocess.Popen(command, env=env)
     try:
         code = child.wait(timeout=limit)
@@ -197,15 +321,15 @@ def main(argv):
     if len(argv) >= 4 and argv[0] == "run" and argv[1] == "--key" and "--" in argv:
         split = argv.index("--")
         options, command = argv[2:split], argv[split + 1:]
-        values = {"--limit": 100, "--port": 0}
+        values = {"--limit": 100, "--port": 0, "--files": ""}
         rest = options[1:]
         valid = bool(options) and len(rest) % 2 == 0
         for name, value in zip(rest[::2], rest[1::2]):
-            valid = valid and name in values and value.isdigit()
+            valid = valid and name in values and (name == "--files" or value.isdigit())
             if valid:
-                values[name] = int(value)
+                values[name] = value if name == "--files" else int(value)
         if valid and command:
-            return run(options[0], values["--limit"], values["--port"], command)
+            return run(options[0], values["--limit"], values["--port"], command, values["--files"])
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -1,0 +1,21 @@
+// A stand-in for ravek-setup.exe in the self-update tests: writes the command line it was
+// started with (UTF-8) to the file named by RAVEK_FAKE_SETUP_LOG and exits. Built twice,
+// with a version resource newer than this build and with this build's own version.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+int main() {
+  wchar_t log[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"RAVEK_FAKE_SETUP_LOG", log, MAX_PATH) == 0) return 2;
+  const wchar_t* line = GetCommandLineW();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(n > 0 ? static_cast<size_t>(n - 1) : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8.data(), n, nullptr, nullptr);
+  FILE* f = _wfopen(log, L"wb");
+  if (!f) return 3;
+  std::fwrite(utf8.data(), 1, utf8.size(), f);
+  std::fclose(f);
+  return 0;
+}
