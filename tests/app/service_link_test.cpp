@@ -334,7 +334,7 @@ TEST_F(ServiceLink, AFetchEndingAfterItsOwnerLetGoWritesIntoALiveRecord) {
     published = true;
     return ravek::Reply{ravek::ReplyStatus::ok, doc, {}};
   }, ravek::PollSchedule{0, 3600000, 1});
-  while (!watch.lock()->fetching) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!poll->fetching) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   poll.reset();
   ASSERT_FALSE(watch.expired());
   release = true;
