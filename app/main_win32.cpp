@@ -10,9 +10,11 @@
 #include "app_settings.h"
 #include "calibration_link.h"
 #include "command_line.h"
+#include "game_guard.h"
 #include "host.h"
 #include "hotkeys.h"
 #include "main_frame.h"
+#include "mouse_lock.h"
 #include "profiles.h"
 #include "service_link.h"
 #include "service_update.h"
@@ -34,6 +36,8 @@ void bind_hooks() {
   g_hooks.toggle_hidden = [] { ui::toggle_hidden(); };
   g_hooks.focused = [] { return ui::focused(); };
   g_hooks.limit_watch = limit_watch;
+  set_desktop(make_platform_desktop());
+  bind_mouse_lock_hooks();
 }
 
 int run(int argc, char** argv) {
@@ -66,8 +70,10 @@ int run(int argc, char** argv) {
 
   // A PC never calibrated gets its limit measured now, not the cautious default.
   calibrate_first_start(app.shot_mode || ui::shot_mode());
-  if (!app.shot_mode && !ui::shot_mode())
+  if (!app.shot_mode && !ui::shot_mode()) {
+    start_guard();
     start_config_poll(g_config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
+  }
 
   ui::run([&config_cache] {
     take_config(g_config_poll, config_cache);
@@ -77,6 +83,7 @@ int run(int argc, char** argv) {
   app.quit = true;
   g_config_poll.stop = true;
   if (app.guard_thread.joinable()) app.guard_thread.join();
+  release_lock();  // a lock taken while no guard ran (shot mode) must not outlive us
   if (app.typing_thread.joinable()) app.typing_thread.join();
   join_dialog();  // a dialog still open holds App's dialog fields
   app.engine.stop();
