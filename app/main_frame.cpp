@@ -180,6 +180,7 @@ void draw_page() {
     case kPageCurve: page_curve(); return;
     case kPageEngine: page_engine(); return;
     case kPageProfiles: page_profiles(); return;
+    case kPageBall: page_ball(); return;
     case kPageInputLab: return;
     default: page_title_only(g->page); return;
   }

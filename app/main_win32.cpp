@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "app_settings.h"
+#include "ball_fire.h"
 #include "calibration_link.h"
 #include "command_line.h"
 #include "game_guard.h"
@@ -38,6 +39,7 @@ void bind_hooks() {
   g_hooks.limit_watch = limit_watch;
   set_desktop(make_platform_desktop());
   bind_mouse_lock_hooks();
+  g_hooks.ball_fire = ball_fire;
 }
 
 int run(int argc, char** argv) {
@@ -68,6 +70,7 @@ int run(int argc, char** argv) {
   const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
   if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
 
+  app.ball.run(true);
   // A PC never calibrated gets its limit measured now, not the cautious default.
   calibrate_first_start(app.shot_mode || ui::shot_mode());
   if (!app.shot_mode && !ui::shot_mode()) {
@@ -80,6 +83,7 @@ int run(int argc, char** argv) {
     main_frame();
   });
 
+  app.ball.run(false);
   app.quit = true;
   g_config_poll.stop = true;
   if (app.guard_thread.joinable()) app.guard_thread.join();

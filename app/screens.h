@@ -83,5 +83,6 @@ void page_macro();
 void page_engine();
 void page_curve();
 void page_profiles();
+void page_ball();
 
 }  // namespace rvapp
