@@ -13,12 +13,16 @@
 #include <memory>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "app_files_win32.h"
+#include "ball_curve.h"
 #include "input_monitor.h"
+#include "keys.h"
 #include "process_win32.h"
+#include "raw_log_win32.h"
 #include "settings.h"
 #include "xdo_win32.h"
 
@@ -95,9 +99,11 @@ class Core {
   }
   bool ok() const { return written_ && hwnd_; }
   HWND hwnd() const { return hwnd_; }
+  // NOTE: under Wine on a loaded machine the program takes 10 s or more to end, with or
+  //       without anything running: wait long enough not to mistake that for a hang.
   int close() {
     PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-    return app_->wait(15000);
+    return app_->wait(40000);
   }
 
  private:
@@ -220,6 +226,183 @@ TEST(AppGuard, RunButtonRunSurvivesOurOwnWindowOnly) {
   EXPECT_LT(stop_ms, 500.0) << "the run went on after another program came to the front";
   EXPECT_EQ(count.over(300ms), 0u);
   EXPECT_EQ(core.close(), 0);
+}
+
+// [SECTION] Mouse lock
+
+bool right_button_down() { return (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0; }
+
+// The cursor's clip: the lock's 1 x 1 rectangle, or the whole screen when free.
+bool clipped_to_lock(RECT* out = nullptr) {
+  RECT r{};
+  GetClipCursor(&r);
+  if (out) *out = r;
+  return r.right - r.left == 1 && r.bottom - r.top == 1;
+}
+
+// Waits up to a second for the lock to be on (or off): right button and clip alike.
+bool lock_becomes(bool on) {
+  for (auto start = Clock::now(); Clock::now() - start < 1s;) {
+    if (right_button_down() == on && clipped_to_lock() == on) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  RECT r{};
+  GetClipCursor(&r);
+  std::printf("right button %s, clip %ld,%ld,%ld,%ld\n", right_button_down() ? "down" : "up", r.left, r.top, r.right,
+              r.bottom);
+  return false;
+}
+
+// Presses the lock key in the game until the lock is on: a press that comes before the
+// guard's first look at the new foreground window is refused, as it should be.
+bool lock_in_game() {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!testing::xdo("key l")) return false;
+    if (lock_becomes(true)) return true;
+  }
+  return false;
+}
+
+// The lock key in the game holds the right button and pins the cursor to the centre of the
+// monitor; Escape, F2, the lock key, another program in front and closing the program
+// each let the button up and free the cursor.
+TEST(AppGuard, MouseLockHoldsTheButtonUntilEachRelease) {
+  if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  auto core = std::make_unique<Core>();
+  ASSERT_TRUE(core->ok());
+  Standin game("robloxplayerbeta.exe", "Roblox");
+  Standin other("game_standin.exe", "Notes");
+  ASSERT_TRUE(game.ok() && other.ok());
+  const struct {
+    const char* what;
+    std::function<void()> release;
+  } paths[] = {
+      {"the lock key", [] { testing::xdo("key l"); }},
+      {"Escape", [] { testing::xdo("key Escape"); }},
+      {"F2", [] { testing::xdo("key F2"); }},
+      {"another program in front", [&other] { other.front(); }},
+      {"closing the program", [&core] { EXPECT_EQ(core->close(), 0); }},
+  };
+  for (const auto& p : paths) {
+    ASSERT_TRUE(game.front()) << p.what;
+    std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(right_button_down()) << p.what;
+    ASSERT_FALSE(clipped_to_lock()) << p.what;
+    ASSERT_TRUE(lock_in_game()) << "no lock before " << p.what;
+    RECT r;
+    clipped_to_lock(&r);
+    EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2) << p.what;
+    EXPECT_EQ(r.top, GetSystemMetrics(SM_CYSCREEN) / 2) << p.what;
+    p.release();
+    EXPECT_TRUE(lock_becomes(false)) << p.what << " left the lock on";
+  }
+  // Locking with another program in front does nothing.
+  core = std::make_unique<Core>();
+  ASSERT_TRUE(core->ok());
+  ASSERT_TRUE(other.front());
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(testing::xdo("key l"));
+  EXPECT_FALSE(lock_becomes(true)) << "locked outside the game";
+  EXPECT_EQ(core->close(), 0);
+}
+
+// [SECTION] Ball curve
+
+// The moves and the hit of one shot as raw input should deliver them.
+std::vector<testing::RawEntry> expected_shot(int angle, uint16_t hit_vk) {
+  const FlickVector f = flick_vector(angle, 100, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 400);
+  const TurnPlan plan = turn_plan(f.dx, f.dy);
+  std::vector<testing::RawEntry> out;
+  auto move = [&out](const BallMove& m, int sign) {
+    testing::RawEntry e;
+    e.mouse = true;
+    e.dx = sign * m.dx;
+    e.dy = sign * m.dy;
+    out.push_back(e);
+  };
+  for (const BallMove& m : plan.first) move(m, 1);
+  for (const BallMove& m : plan.rest) move(m, 1);
+  testing::RawEntry key;
+  key.make = static_cast<uint16_t>(MapVirtualKeyW(hit_vk, MAPVK_VK_TO_VSC));
+  key.down = true;
+  out.push_back(key);
+  key.down = false;
+  out.push_back(key);
+  for (auto it = plan.rest.rbegin(); it != plan.rest.rend(); ++it) move(*it, -1);
+  for (auto it = plan.first.rbegin(); it != plan.first.rend(); ++it) move(*it, -1);
+  return out;
+}
+
+// NOTE: Wine applies the pointer acceleration to the raw input of injected relative moves
+//       (Windows reports them as sent), so the test turns it off for the program it starts.
+class FlatMouse {
+ public:
+  FlatMouse() {
+    SystemParametersInfoW(SPI_GETMOUSE, 0, saved_, 0);
+    int flat[3] = {0, 0, 0};
+    SystemParametersInfoW(SPI_SETMOUSE, 0, flat, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  }
+  ~FlatMouse() { SystemParametersInfoW(SPI_SETMOUSE, 0, saved_, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE); }
+  FlatMouse(const FlatMouse&) = delete;
+  FlatMouse& operator=(const FlatMouse&) = delete;
+
+ private:
+  int saved_[3] = {6, 10, 1};
+};
+
+// A press of the ball key with "Right + Left": the camera moves right, K is hit and the
+// camera comes back, in the sizes and order of the maths.
+TEST(AppGuard, BallCurveMovesAndHitsInOrder) {
+  if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  constexpr uint16_t kHitKey = 0x4B;  // K: a key, so the hit clicks no window
+  const FlatMouse flat;
+  Core core(Core::Values{{"ball_on", "1"}, {"ball_sel", "5"}, {"ball_hit", std::to_string(kHitKey)}});
+  ASSERT_TRUE(core.ok());
+  Standin game("robloxplayerbeta.exe", "Roblox");
+  ASSERT_TRUE(game.ok());
+  ASSERT_TRUE(game.front());
+  std::this_thread::sleep_for(100ms);
+  testing::RawLog log(tag_ball);
+  ASSERT_TRUE(log.ok());
+  ASSERT_TRUE(testing::xdo("key c"));
+  std::this_thread::sleep_for(400ms);
+  const std::vector<testing::RawEntry> want = expected_shot(90, kHitKey);
+  const auto got = log.take();
+  if (got.size() != want.size())
+    for (const auto& e : got) std::printf("%s %d,%d %x%s\n", e.mouse ? "move" : "key", e.dx, e.dy, e.make, e.down ? " down" : "");
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].mouse, want[i].mouse) << i;
+    EXPECT_EQ(got[i].dx, want[i].dx) << i;
+    EXPECT_EQ(got[i].dy, want[i].dy) << i;
+    EXPECT_EQ(got[i].make, want[i].make) << i;
+    EXPECT_EQ(got[i].down, want[i].down) << i;
+  }
+  EXPECT_EQ(core.close(), 0);
+}
+
+// [SECTION] Shut-down
+
+// Closing the program while a run, a ball curve and the lock are all busy ends it cleanly
+// every time, with the right button up and the cursor free.
+TEST(AppGuard, ClosesCleanlyWhileEverythingIsBusy) {
+  if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  Standin game("robloxplayerbeta.exe", "Roblox");
+  ASSERT_TRUE(game.ok());
+  const testing::KeyReleaser release_e("e");
+  for (int round = 0; round < 2; ++round) {
+    Core core(Core::Values{{"ball_on", "1"}, {"ball_sel", "6"}, {"ball_hit", "75"}, {"ball_delay", "200"}});
+    ASSERT_TRUE(core.ok()) << round;
+    ASSERT_TRUE(game.front()) << round;
+    ASSERT_TRUE(lock_in_game()) << round;
+    ASSERT_TRUE(testing::xdo("keydown e"));
+    ASSERT_TRUE(testing::xdo("key c"));
+    const auto start = Clock::now();
+    EXPECT_EQ(core.close(), 0) << round;
+    std::printf("round %d: closed in %.0f ms\n", round, ms_between(start, Clock::now()));
+    ASSERT_TRUE(testing::xdo("keyup e"));
+    EXPECT_TRUE(lock_becomes(false)) << round;
+  }
 }
 
 }  // namespace
