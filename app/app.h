@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "ball_curve.h"
 #include "ball_preset.h"
 #include "calibration.h"
 #include "curve.h"
@@ -33,16 +34,6 @@
 #include "spam_engine.h"
 
 namespace rvapp {
-
-// The ball worker's settings, read at the start of each shot. The worker itself (its
-// thread and the flicks, which need Windows input) comes later as ravek::BallCurve with
-// these same fields.
-struct BallTiming {
-  std::atomic<int> delay_ms{25};      // wait from the end of the turn to the hit
-  std::atomic<bool> hit{true};        // press the hit key while turned
-  std::atomic<uint16_t> hit_key{1};   // left mouse button
-  std::atomic<int> vmax{400};         // largest upward flick, mouse counts
-};
 
 // The mouse lock's clip rectangle, screen pixels.
 struct LockRect {
@@ -77,7 +68,7 @@ struct App {
   // [Engine and input]
   ravek::SpamEngine engine;
   ravek::InputMonitor monitor;
-  BallTiming ball;
+  ravek::BallCurve ball;  // the ball curve's worker and its settings
   std::atomic<uint16_t> ball_key{0x43};  // C
   std::atomic<bool> ball_on{false};
   std::mutex ball_mutex;
@@ -185,9 +176,8 @@ struct App {
   std::filesystem::path dialog_path;
   std::thread dialog_thread;
 
-  // Later, with their modules: the ball worker (ravek::BallCurve, replacing BallTiming),
-  // the Discord presence client, the click-sound player and the values shared with the
-  // sound threads, the now-playing reader.
+  // Later, with their modules: the Discord presence client, the click-sound player and
+  // the values shared with the sound threads, the now-playing reader.
 };
 
 // The one App, set by main (and by each test) right after constructing it.

@@ -183,6 +183,7 @@ void draw_page() {
     case kPageEngine: page_engine(); return;
     case kPageProfiles: page_profiles(); return;
     case kPageLook: page_look(); return;
+    case kPageBall: page_ball(); return;
     case kPageInputLab: return;
     default: page_title_only(g->page); return;
   }

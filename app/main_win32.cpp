@@ -10,11 +10,14 @@
 #include "app.h"
 #include "app_settings.h"
 #include "background.h"
+#include "ball_fire.h"
 #include "calibration_link.h"
 #include "command_line.h"
+#include "game_guard.h"
 #include "host.h"
 #include "hotkeys.h"
 #include "main_frame.h"
+#include "mouse_lock.h"
 #include "profiles.h"
 #include "service_link.h"
 #include "service_update.h"
@@ -34,6 +37,9 @@ void bind_hooks() {
   g_hooks.focused = [] { return ui::focused(); };
   g_hooks.react_key = [](uint16_t key) { ui::react_key(key); };
   g_hooks.limit_watch = limit_watch;
+  set_desktop(make_platform_desktop());
+  bind_mouse_lock_hooks();
+  g_hooks.ball_fire = ball_fire;
 }
 
 int run(int argc, char** argv) {
@@ -66,19 +72,24 @@ int run(int argc, char** argv) {
   const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
   if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
 
+  app.ball.run(true);
   // A PC never calibrated gets its limit measured now, not the cautious default.
   calibrate_first_start(app.shot_mode || ui::shot_mode());
-  if (!app.shot_mode && !ui::shot_mode())
+  if (!app.shot_mode && !ui::shot_mode()) {
+    start_guard();
     start_config_poll(config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
+  }
 
   ui::run([&config_cache, &config_poll] {
     take_config(*config_poll, config_cache);
     main_frame();
   });
 
+  app.ball.run(false);
   app.quit = true;
   config_poll->stop = true;
   if (app.guard_thread.joinable()) app.guard_thread.join();
+  release_lock();  // a lock taken while no guard ran (shot mode) must not outlive us
   if (app.typing_thread.joinable()) app.typing_thread.join();
   join_dialog();  // a dialog still open holds App's dialog fields
   stop_engine_at_exit();
