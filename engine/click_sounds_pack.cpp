@@ -74,9 +74,9 @@ PackRead read_variants(const uint8_t* data, size_t size, SoundPacks& out) {
     return PackRead::bad_record;
   }
   const uint32_t rate = u32_at(data + 4);
-  if (rate == 0) {
+  if (rate == 0 || rate > kMaxSoundRate) {
     clear_all(out.variants);
-    return PackRead::zero_rate;
+    return PackRead::bad_rate;
   }
   out.rate = rate;
   return PackRead::ok;
@@ -86,7 +86,7 @@ PackRead read_real_keys(const uint8_t* data, size_t size, SoundPacks& out) {
   clear_all(out.real_keys);
   if (!data || size < 8 || std::memcmp(data, kSoundMagic, 4) != 0) return PackRead::bad_header;
   const uint32_t rate = u32_at(data + 4);
-  if (rate == 0) return PackRead::zero_rate;
+  if (rate == 0 || rate > kMaxSoundRate) return PackRead::bad_rate;
   const bool whole = walk(data, size, [&](const Record& r) {
     out.real_keys[static_cast<size_t>(r.pack)][static_cast<size_t>(r.kind)].push_back({r.key, samples_of(r)});
   });

@@ -22,6 +22,9 @@ namespace ravek {
 inline constexpr int kSoundPacks = 10;
 inline constexpr int kSoundKinds = 8;
 inline constexpr char kSoundMagic[4] = {'R', 'V', 'K', 'S'};
+// The highest sample rate an audio voice takes (XAudio2's limit); a higher one in a header
+// would only make the player allocate huge mixing blocks.
+inline constexpr uint32_t kMaxSoundRate = 200000;
 
 using Samples = std::vector<int16_t>;
 
@@ -44,7 +47,7 @@ enum class PackRead {
   ok,
   bad_header,   // shorter than 8 bytes or without the magic
   bad_record,   // a sample count runs past the end
-  zero_rate,
+  bad_rate,     // 0, or above kMaxSoundRate
   other_rate,   // per-key recordings at a rate other than the variants'
 };
 

@@ -131,7 +131,9 @@ TEST(SoundPack, ReadsGoodAndRefusesDamagedResources) {
       {"last record one byte past the end", cut, PackRead::bad_record, 0},
       {"huge count", with(good, 12, {0xff, 0xff, 0xff, 0xff}), PackRead::bad_record, 0},
       {"count of half the address space", with(good, 12, {0, 0, 0, 0x80}), PackRead::bad_record, 0},
-      {"zero sample rate", with(good, 4, {0, 0, 0, 0}), PackRead::zero_rate, 0},
+      {"zero sample rate", with(good, 4, {0, 0, 0, 0}), PackRead::bad_rate, 0},
+      {"sample rate past what a voice takes", with(good, 4, {0x41, 0x0d, 0x03, 0}), PackRead::bad_rate, 0},
+      {"largest sample rate a voice takes", with(good, 4, {0x40, 0x0d, 0x03, 0}), PackRead::ok, 2},
   };
   for (const Case& c : cases) {
     SoundPacks packs;

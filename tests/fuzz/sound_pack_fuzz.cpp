@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sounds.play_key(pack, 'A', false, 1);
     sounds.play_key(pack, 32, true, 1);
   }
-  // Stream a little only at modest rates: a huge header rate only makes big blocks.
-  if (rate <= 96000)
-    for (int i = 0; i < 4; ++i) sounds.stream(0, ravek::ClickSounds::key_down, 1, 3);
+  if (rate > ravek::kMaxSoundRate) std::abort();
+  for (int i = 0; i < 4; ++i) sounds.stream(0, ravek::ClickSounds::key_down, 1, 3);
   return 0;
 }
