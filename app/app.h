@@ -26,8 +26,10 @@
 
 #include "ball_preset.h"
 #include "calibration.h"
+#include "click_sounds.h"
 #include "curve.h"
 #include "input_monitor.h"
+#include "macro_sounds.h"
 #include "profiles.h"
 #include "settings.h"
 #include "spam_engine.h"
@@ -76,6 +78,10 @@ struct App {
 
   // [Engine and input]
   ravek::SpamEngine engine;
+  // The key-sound player and the values the sound threads read: before the monitor, whose
+  // thread voices the user's keys until it stops.
+  ravek::ClickSounds click_sounds;
+  SoundShare sound_share;
   ravek::InputMonitor monitor;
   BallTiming ball;
   std::atomic<uint16_t> ball_key{0x43};  // C
@@ -112,8 +118,8 @@ struct App {
   std::thread typing_thread;
   std::atomic<bool> lock_on{true};
 
-  // [Sounds] The settings; the player and the values shared with the sound threads join
-  // with the sounds.
+  // [Sounds] The settings; the player and the values shared with the sound threads sit
+  // before the monitor (above).
   bool sounds = true;        // in the window
   bool macro_sounds = true;  // while the macro runs
   bool key_sounds = false;   // the physical keyboard
@@ -180,8 +186,7 @@ struct App {
   std::thread dialog_thread;
 
   // Later, with their modules: the ball worker (ravek::BallCurve, replacing BallTiming),
-  // the Discord presence client, the click-sound player and the values shared with the
-  // sound threads, the now-playing reader.
+  // the Discord presence client, the now-playing reader.
 };
 
 // The one App, set by main (and by each test) right after constructing it.

@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "host.h"
 #include "hotkeys.h"
+#include "macro_sounds.h"
 #include "main_frame.h"
 #include "profiles.h"
 #include "service_link.h"
@@ -36,6 +37,7 @@ void bind_hooks() {
   g_hooks.focused = [] { return ui::focused(); };
   g_hooks.react_key = [](uint16_t key) { ui::react_key(key); };
   g_hooks.limit_watch = limit_watch;
+  g_hooks.key_sound = key_sound;
 }
 
 int run(int argc, char** argv) {
@@ -68,8 +70,12 @@ int run(int argc, char** argv) {
 
   // A PC never calibrated gets its limit measured now, not the cautious default.
   calibrate_first_start(app.shot_mode || ui::shot_mode());
-  if (!app.shot_mode && !ui::shot_mode())
+  if (!app.shot_mode && !ui::shot_mode()) {
     start_config_poll(g_config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
+    start_sounds();
+    ui::set_stream_proof(app.stream_proof);
+    ui::set_topmost(app.topmost);
+  }
 
   ui::run([&config_cache] {
     take_config(g_config_poll, config_cache);

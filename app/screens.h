@@ -84,5 +84,6 @@ void page_engine();
 void page_curve();
 void page_profiles();
 void page_look();
+void page_tools();
 
 }  // namespace rvapp

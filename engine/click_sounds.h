@@ -11,6 +11,7 @@
 // mutex); stream only from the one macro-sound thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -102,8 +103,9 @@ class ClickSounds {
 
   std::unique_ptr<SoundDevice> device_;
   SoundPacks packs_;
-  bool ready_ = false;
-  bool stream_ready_ = false;
+  // Set by init after the packs are in place; other threads read them before anything else.
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> stream_ready_{false};
   uint32_t seed_ = 0;  // one-shot sounds; the stream has its own in the mixer
   std::mutex mutex_;
   StreamMixer mixer_;
