@@ -20,6 +20,10 @@ namespace {
 using CreateFn = HRESULT(WINAPI*)(IXAudio2**, UINT32, XAUDIO2_PROCESSOR);
 
 // Runs on XAudio2's thread and only signals the stream's event.
+// NOTE: XAudio2 never deletes a callback, so its interface has no virtual destructor; this
+//       one is a plain member of the device.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class StreamCallback final : public IXAudio2VoiceCallback {
  public:
   HANDLE event = nullptr;
@@ -33,6 +37,7 @@ class StreamCallback final : public IXAudio2VoiceCallback {
   void STDMETHODCALLTYPE OnLoopEnd(void*) override {}
   void STDMETHODCALLTYPE OnVoiceError(void*, HRESULT) override {}
 };
+#pragma GCC diagnostic pop
 
 WAVEFORMATEX format(uint32_t rate, bool float_samples) {
   WAVEFORMATEX f{};

@@ -2,22 +2,6 @@
 // the frame loop. Graphics are in gfx_win32.cpp; decisions in placement.cpp.
 //
 // [SECTION] state and small API
-void set_topmost(bool on) {
-  if (g.hwnd)
-    SetWindowPos(g.hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void set_stream_proof(bool on) {
-  if (!g.hwnd) return;
-  // NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems refuse it and
-  //       take WDA_MONITOR, which shows the window black in captures. Wine refuses both.
-  if (!on) {
-    SetWindowDisplayAffinity(g.hwnd, WDA_NONE);
-  } else if (!SetWindowDisplayAffinity(g.hwnd, 0x11)) {
-    SetWindowDisplayAffinity(g.hwnd, WDA_MONITOR);
-  }
-}
-
 // [SECTION] window procedure and tray
 // [SECTION] init and shutdown
 // [SECTION] frame loop
@@ -110,6 +94,22 @@ void set_height(int h) {
   if (h == last || !g.hwnd) return;
   last = h;
   PostMessageW(g.hwnd, host::kMsgSetHeight, static_cast<WPARAM>(h), 0);
+}
+
+void set_topmost(bool on) {
+  if (g.hwnd)
+    SetWindowPos(g.hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void set_stream_proof(bool on) {
+  if (!g.hwnd) return;
+  // NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems refuse it and
+  //       take WDA_MONITOR, which shows the window black in captures. Wine refuses both.
+  if (!on) {
+    SetWindowDisplayAffinity(g.hwnd, WDA_NONE);
+  } else if (!SetWindowDisplayAffinity(g.hwnd, 0x11)) {
+    SetWindowDisplayAffinity(g.hwnd, WDA_MONITOR);
+  }
 }
 
 // [SECTION] window procedure and tray
