@@ -139,7 +139,9 @@ TEST(SoundPack, ReadsGoodAndRefusesDamagedResources) {
     SoundPacks packs;
     EXPECT_EQ(read_variants(c.bytes.data(), c.bytes.size(), packs), c.result) << c.what;
     EXPECT_EQ(packs.variants[0][0].size(), c.first_variants) << c.what;
-    if (c.result != PackRead::ok) EXPECT_EQ(packs.rate, 0u) << c.what;
+    if (c.result != PackRead::ok) {
+      EXPECT_EQ(packs.rate, 0u) << c.what;
+    }
   }
   SoundPacks packs;
   ASSERT_EQ(read_variants(good.data(), good.size(), packs), PackRead::ok);
