@@ -27,8 +27,10 @@
 #include "ball_curve.h"
 #include "ball_preset.h"
 #include "calibration.h"
+#include "click_sounds.h"
 #include "curve.h"
 #include "input_monitor.h"
+#include "macro_sounds.h"
 #include "profiles.h"
 #include "settings.h"
 #include "spam_engine.h"
@@ -67,6 +69,10 @@ struct App {
 
   // [Engine and input]
   ravek::SpamEngine engine;
+  // The key-sound player and the values the sound threads read: before the monitor, whose
+  // thread voices the user's keys until it stops.
+  ravek::ClickSounds click_sounds;
+  SoundShare sound_share;
   ravek::InputMonitor monitor;
   ravek::BallCurve ball;  // the ball curve's worker and its settings
   std::atomic<uint16_t> ball_key{0x43};  // C
@@ -103,8 +109,8 @@ struct App {
   std::thread typing_thread;
   std::atomic<bool> lock_on{true};
 
-  // [Sounds] The settings; the player and the values shared with the sound threads join
-  // with the sounds.
+  // [Sounds] The settings; the player and the values shared with the sound threads sit
+  // before the monitor (above).
   bool sounds = true;        // in the window
   bool macro_sounds = true;  // while the macro runs
   bool key_sounds = false;   // the physical keyboard
@@ -176,8 +182,7 @@ struct App {
   std::filesystem::path dialog_path;
   std::thread dialog_thread;
 
-  // Later, with their modules: the Discord presence client, the click-sound player and
-  // the values shared with the sound threads, the now-playing reader.
+  // Later, with their modules: the Discord presence client, the now-playing reader.
 };
 
 // The one App, set by main (and by each test) right after constructing it.

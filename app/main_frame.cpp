@@ -14,6 +14,7 @@
 #include "background.h"
 #include "draw.h"
 #include "hotkeys.h"
+#include "macro_sounds.h"
 #include "imgui.h"
 #include "keys.h"
 #include "motion.h"
@@ -184,6 +185,7 @@ void draw_page() {
     case kPageProfiles: page_profiles(); return;
     case kPageLook: page_look(); return;
     case kPageBall: page_ball(); return;
+    case kPageTools: page_tools(); return;
     case kPageInputLab: return;
     default: page_title_only(g->page); return;
   }
@@ -294,6 +296,7 @@ void macro_off_notice() {
 
 void main_frame() {
   handle_events();
+  play_ui_sounds();
   finish_dialog();
   background();
 

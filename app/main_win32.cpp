@@ -16,6 +16,7 @@
 #include "game_guard.h"
 #include "host.h"
 #include "hotkeys.h"
+#include "macro_sounds.h"
 #include "main_frame.h"
 #include "mouse_lock.h"
 #include "profiles.h"
@@ -40,6 +41,7 @@ void bind_hooks() {
   set_desktop(make_platform_desktop());
   bind_mouse_lock_hooks();
   g_hooks.ball_fire = ball_fire;
+  g_hooks.key_sound = key_sound;
 }
 
 int run(int argc, char** argv) {
@@ -78,6 +80,9 @@ int run(int argc, char** argv) {
   if (!app.shot_mode && !ui::shot_mode()) {
     start_guard();
     start_config_poll(config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
+    start_sounds();
+    ui::set_stream_proof(app.stream_proof);
+    ui::set_topmost(app.topmost);
   }
 
   ui::run([&config_cache, &config_poll] {

@@ -10,7 +10,7 @@ function(ravek_core_program name service)
   target_link_libraries(${name} PRIVATE ravek_app_screens ravek_app_core ravek_ui_host ${service})
   ravek_warnings(${name})
   if(COMMAND ravek_add_app_resources)
-    ravek_add_app_resources(${name})
+    ravek_add_app_resources(${name} SOUNDS)
   endif()
 endfunction()
 

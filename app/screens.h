@@ -85,5 +85,6 @@ void page_curve();
 void page_profiles();
 void page_look();
 void page_ball();
+void page_tools();
 
 }  // namespace rvapp

@@ -36,6 +36,11 @@ void minimize();
 void toggle_hidden();
 void preview_hide();
 void set_height(int unscaled_height);
+// Keeps the window above all others, or lets it go. UI thread.
+void set_topmost(bool on);
+// Hides the window from screen capture (recording, streaming, screenshots), or shows it
+// again; where the system cannot, the window stays capturable. UI thread.
+void set_stream_proof(bool on);
 // The motion frame index, -1 outside motion mode.
 int motion_frame();
 // True while rendering for "--shot" or "--motion": the window is never shown.

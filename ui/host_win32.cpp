@@ -97,6 +97,22 @@ void set_height(int h) {
   PostMessageW(g.hwnd, host::kMsgSetHeight, static_cast<WPARAM>(h), 0);
 }
 
+void set_topmost(bool on) {
+  if (g.hwnd)
+    SetWindowPos(g.hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void set_stream_proof(bool on) {
+  if (!g.hwnd) return;
+  // NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems refuse it and
+  //       take WDA_MONITOR, which shows the window black in captures. Wine refuses both.
+  if (!on) {
+    SetWindowDisplayAffinity(g.hwnd, WDA_NONE);
+  } else if (!SetWindowDisplayAffinity(g.hwnd, 0x11)) {
+    SetWindowDisplayAffinity(g.hwnd, WDA_MONITOR);
+  }
+}
+
 // [SECTION] window procedure and tray
 
 namespace {

@@ -2,15 +2,16 @@
 # script lives in the repository: the fonts come from ${RAVEK_FONTS_DIR}, the icon is drawn
 # at build time from the mark's tables (ui/mark.h), the licences come with the dependencies.
 #
-#   ravek_add_app_resources(<target> [VERSION_INFO <file description>] [EXTRA_RC <text>]
+#   ravek_add_app_resources(<target> [SOUNDS] [VERSION_INFO <file description>] [EXTRA_RC <text>]
 #                           [EXTRA_DEPENDS <files>...])
 #       links into <target> the program icon (ICON 1: 16, 20, 24, 32, 48, 64 and 256 px) and
 #       the four faces of the theme (RCDATA 101-104, in the order of ui::fonts). With
 #       VERSION_INFO also a version block (language 1033) of the project's version, with
 #       CompanyName and ProductName "ravek", that FileDescription and the target's file name
-#       as OriginalFilename. EXTRA_RC is appended to the resource script (one script per
-#       program: the linker keeps only one resource section), EXTRA_DEPENDS are the files it
-#       names. Windows builds only.
+#       as OriginalFilename. With SOUNDS also the synthetic sound packs (RCDATA 201 variants,
+#       202 per-key recordings) that tools/soundgen writes. EXTRA_RC is appended to the
+#       resource script (one script per program: the linker keeps only one resource section),
+#       EXTRA_DEPENDS are the files it names. Windows builds only.
 #
 #   ravek_third_party_notices(<output path>)
 #       writes THIRD-PARTY-NOTICES.txt: the licences of Dear ImGui, libsodium and the fonts.
@@ -28,7 +29,7 @@ set(RAVEK_FONT_FILES
   JetBrainsMono-Bold.ttf)
 
 function(ravek_add_app_resources target)
-  cmake_parse_arguments(R "" "VERSION_INFO;EXTRA_RC" "EXTRA_DEPENDS" ${ARGN})
+  cmake_parse_arguments(R "SOUNDS" "VERSION_INFO;EXTRA_RC" "EXTRA_DEPENDS" ${ARGN})
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   get_filename_component(mark ${here}/../../ui/mark.h ABSOLUTE)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-res)
@@ -52,6 +53,13 @@ function(ravek_add_app_resources target)
     list(APPEND fonts ${path})
     math(EXPR id "${id} + 1")
   endforeach()
+
+  if(R_SOUNDS)
+    string(APPEND rc "201 RCDATA \"${RAVEK_SOUND_PACKS_DIR}/variants.rvks\"\n")
+    string(APPEND rc "202 RCDATA \"${RAVEK_SOUND_PACKS_DIR}/keys.rvks\"\n")
+    list(APPEND fonts ${RAVEK_SOUND_PACKS_DIR}/variants.rvks ${RAVEK_SOUND_PACKS_DIR}/keys.rvks)
+    add_dependencies(${target} ravek_sound_packs)
+  endif()
 
   if(DEFINED R_VERSION_INFO)
     set(v ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)

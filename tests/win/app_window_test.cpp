@@ -71,7 +71,7 @@ TEST(AppWindow, ShotsInBothLanguagesAndTwoScales) {
     int page;
     float scale;
   };
-  const Shot shots[] = {{0, 1}, {0, 1.5f}, {1, 1}, {2, 1}, {7, 1}};
+  const Shot shots[] = {{0, 1}, {0, 1.5f}, {1, 1}, {2, 1}, {7, 1}, {5, 1}, {5, 1.5f}};
   for (const char* lang : {"en", "ru"}) {
     for (const Shot& shot : shots) {
       const bool big = shot.scale != 1;

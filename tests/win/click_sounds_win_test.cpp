@@ -1,0 +1,58 @@
+// The key-sound player on XAudio2 under Wine, with the packs the build synthesised: the
+// device opens on the ALSA null device, one-shot sounds and the stream play, and the
+// stream paces its caller by the device's buffers. Run a second time with XAudio2 taken
+// away (ctest sets RAVEK_EXPECT_NO_SOUND): init fails and every call is a silent no-op that
+// still keeps the stream's 10 ms pace.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "click_sounds.h"
+
+namespace ravek {
+namespace {
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+bool expect_no_sound() { return std::getenv("RAVEK_EXPECT_NO_SOUND") != nullptr; }
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+TEST(ClickSoundsWin, PlaysAndStreamsAtTheDevicesPace) {
+  // NOTE: Wine maps the build machine's root to drive Z:.
+  const std::vector<uint8_t> v = file_bytes("Z:" RAVEK_SOUND_PACKS_DIR "/variants.rvks");
+  const std::vector<uint8_t> k = file_bytes("Z:" RAVEK_SOUND_PACKS_DIR "/keys.rvks");
+  ASSERT_GT(v.size(), 16u);
+  ClickSounds sounds;
+  const bool ok = sounds.init({v.data(), v.size(), k.data(), k.size()});
+  EXPECT_EQ(ok, !expect_no_sound());
+  EXPECT_EQ(sounds.ready(), ok);
+
+  for (int i = 0; i < 40; ++i) {  // more than the 16 voices: the rest are dropped
+    sounds.play(i % kSoundPacks, static_cast<ClickSounds::Kind>(i % kSoundKinds), 0.5f);
+    sounds.play_key(i % kSoundPacks, static_cast<uint16_t>('A' + i % 26), i % 2 == 0, 0.5f);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kBlocks = 60;  // 600 ms of sound
+  for (int i = 0; i < kBlocks; ++i) sounds.stream(2, ClickSounds::key_down, 0.5f, i < 40 ? 3 : 0);
+  const double took = seconds_since(start);
+  // Without a device each call sleeps 10 ms; with one, three blocks queue ahead of playback.
+  EXPECT_GT(took, expect_no_sound() ? 0.55 : 0.25) << "the stream keeps its caller's pace";
+  EXPECT_LT(took, 3.0);
+  EXPECT_EQ(sounds.streaming(), ok);
+}
+
+}  // namespace
+}  // namespace ravek
