@@ -17,6 +17,7 @@
 #include "imgui.h"
 #include "keys.h"
 #include "motion.h"
+#include "motion_script.h"
 #include "profiles.h"
 #include "scale.h"
 #include "screens.h"
@@ -160,8 +161,7 @@ void sidebar(ImVec2 o, ImVec2 size) {
   list->AddRectFilled(a, b, 0xbe060606);
   list->AddLine({b.x - 1, a.y}, {b.x - 1, b.y}, 0x14ffffff);
   for (const NavEntry& e : kNav) {
-    const bool selected = g->page == e.page ||
-                          (e.page == kPageMacro && (g->page == kPageCurve || g->page == kPageInputLab));
+    const bool selected = nav_shows_selected(e.page, g->page);
     const std::string label = std::string(ui::tr(e.en, e.ru)) + "##nav";
     if (ui::nav_item(e.icon, label.c_str(), selected)) g->page = e.page;
   }
@@ -183,7 +183,7 @@ void draw_page() {
     case kPageEngine: page_engine(); return;
     case kPageProfiles: page_profiles(); return;
     case kPageLook: page_look(); return;
-    case kPageInputLab: return;
+    case kPageInputLab: page_lab(); return;
     default: page_title_only(g->page); return;
   }
 }
@@ -292,6 +292,7 @@ void macro_off_notice() {
 }  // namespace
 
 void main_frame() {
+  motion_step();
   handle_events();
   finish_dialog();
   background();

@@ -13,7 +13,11 @@
 #include "command_line.h"
 #include "host.h"
 #include "hotkeys.h"
+#include "host_options.h"
+#include "imgui.h"
 #include "main_frame.h"
+#include "motion_script.h"
+#include "page_lab.h"
 #include "profiles.h"
 #include "service_link.h"
 #include "service_update.h"
@@ -68,6 +72,9 @@ int run(int argc, char** argv) {
 
   // A PC never calibrated gets its limit measured now, not the cautious default.
   calibrate_first_start(app.shot_mode || ui::shot_mode());
+  // A script plays in scripted time: the Input Lab samples and notices follow it.
+  if (app.shot_mode && !cl.motion_script.empty()) g_hooks.ui_time = [] { return ImGui::GetTime(); };
+  prepare_motion(cl, app);
   if (!app.shot_mode && !ui::shot_mode())
     start_config_poll(g_config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
 
@@ -76,6 +83,10 @@ int run(int argc, char** argv) {
     main_frame();
   });
 
+  if (const std::string stats = ui::parse_host_options(std::vector<std::string>(argv, argv + argc)).frame_stats;
+      !stats.empty())
+    append_lab_report(stats);
+  finish_motion();
   app.quit = true;
   g_config_poll.stop = true;
   if (app.guard_thread.joinable()) app.guard_thread.join();

@@ -6,7 +6,9 @@
 namespace ui_test {
 int g_minimize_calls = 0;
 int g_close_calls = 0;
+int g_motion_frame = -1;
 }  // namespace ui_test
 
 void ui::minimize() { ++ui_test::g_minimize_calls; }
 void ui::close() { ++ui_test::g_close_calls; }
+int ui::motion_frame() { return ui_test::g_motion_frame; }
