@@ -18,6 +18,7 @@
 #include "imgui.h"
 #include "keys.h"
 #include "motion.h"
+#include "motion_script.h"
 #include "profiles.h"
 #include "scale.h"
 #include "screens.h"
@@ -161,8 +162,7 @@ void sidebar(ImVec2 o, ImVec2 size) {
   list->AddRectFilled(a, b, 0xbe060606);
   list->AddLine({b.x - 1, a.y}, {b.x - 1, b.y}, 0x14ffffff);
   for (const NavEntry& e : kNav) {
-    const bool selected = g->page == e.page ||
-                          (e.page == kPageMacro && (g->page == kPageCurve || g->page == kPageInputLab));
+    const bool selected = nav_shows_selected(e.page, g->page);
     const std::string label = std::string(ui::tr(e.en, e.ru)) + "##nav";
     if (ui::nav_item(e.icon, label.c_str(), selected)) g->page = e.page;
   }
@@ -186,7 +186,7 @@ void draw_page() {
     case kPageLook: page_look(); return;
     case kPageBall: page_ball(); return;
     case kPageTools: page_tools(); return;
-    case kPageInputLab: return;
+    case kPageInputLab: page_lab(); return;
     default: page_title_only(g->page); return;
   }
 }
@@ -295,6 +295,7 @@ void macro_off_notice() {
 }  // namespace
 
 void main_frame() {
+  motion_step();
   handle_events();
   play_ui_sounds();
   finish_dialog();

@@ -16,9 +16,13 @@
 #include "game_guard.h"
 #include "host.h"
 #include "hotkeys.h"
+#include "host_options.h"
+#include "imgui.h"
 #include "macro_sounds.h"
 #include "main_frame.h"
+#include "motion_script.h"
 #include "mouse_lock.h"
+#include "page_lab.h"
 #include "profiles.h"
 #include "service_link.h"
 #include "service_update.h"
@@ -77,6 +81,9 @@ int run(int argc, char** argv) {
   app.ball.run(true);
   // A PC never calibrated gets its limit measured now, not the cautious default.
   calibrate_first_start(app.shot_mode || ui::shot_mode());
+  // A script plays in scripted time: the Input Lab samples and notices follow it.
+  if (app.shot_mode && !cl.motion_script.empty()) g_hooks.ui_time = [] { return ImGui::GetTime(); };
+  prepare_motion(cl, app);
   if (!app.shot_mode && !ui::shot_mode()) {
     start_guard();
     start_config_poll(config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
@@ -90,6 +97,10 @@ int run(int argc, char** argv) {
     main_frame();
   });
 
+  if (const std::string stats = ui::parse_host_options(std::vector<std::string>(argv, argv + argc)).frame_stats;
+      !stats.empty())
+    append_lab_report(stats);
+  finish_motion();
   app.ball.run(false);
   app.quit = true;
   config_poll->stop = true;

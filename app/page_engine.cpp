@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kLogLines = 8;
 constexpr float kProgressSteps = 11;
+constexpr float kBarAbove = 25;  // the progress bar's top above the card's bottom (3 high, 22 above)
 
 struct Mode {
   const char* name;  // both languages
@@ -102,10 +103,15 @@ void log_card(ImVec2 size) {
     if (!steps.empty() || cal) {
       label_at(o, ui::tr("target      achieved    accepted", "цель        факт        принято"), ui::kDim, 11.5f,
                ui::face(3));
-      const std::vector<std::string> lines = cal_log_lines(steps);
+      // The rows stop short of the progress bar's place, also when it is not drawn, so
+      // they do not move when a calibration ends.
+      const float first_y = o.y + 22 * s;
+      const float line_h = ui::face(3)->CalcTextSizeA(11.5f * s, FLT_MAX, 0, "0").y;
+      const LogRows rows = log_rows(p.y + size.y - kBarAbove * s - first_y, line_h, s);
+      const std::vector<std::string> lines = cal_log_lines(steps, rows.count);
       const size_t first = steps.size() - lines.size();
       for (size_t i = 0; i < lines.size(); ++i)
-        label_at({o.x, o.y + (22 + 19 * static_cast<float>(i)) * s}, lines[i].c_str(),
+        label_at({o.x, first_y + rows.pitch * static_cast<float>(i)}, lines[i].c_str(),
                  steps[first + i].pass ? ui::kFg : ui::kMute, 11.5f, ui::face(3));
     } else {
       para(ui::tr("Calibration finds your PC's maximum: it doubles the rate from 250 until Windows starts "
@@ -121,7 +127,7 @@ void log_card(ImVec2 size) {
     }
     if (cal) {
       const float share = ui::anim(ImGui::GetID("##cal_pr"), cal_progress(steps.size()), 6);
-      const ImVec2 a{p.x + 18 * s, p.y + size.y - 25 * s}, b{p.x + size.x - 18 * s, p.y + size.y - 22 * s};
+      const ImVec2 a{p.x + 18 * s, p.y + size.y - kBarAbove * s}, b{p.x + size.x - 18 * s, p.y + size.y - 22 * s};
       ImDrawList* list = ImGui::GetWindowDrawList();
       list->AddRectFilled(a, b, 0x14ffffff, 2 * s);
       if (share > 0) list->AddRectFilled(a, {a.x + (b.x - a.x) * share, b.y}, 0xf2ffffff, 2 * s);
@@ -249,7 +255,7 @@ void live_card(ImVec2 size) {
     ui::kv(ui::tr("Windows accepted", "Принято Windows"), kps_str(lab_avg(g->lab_seen, 5)).c_str());
     ui::kv(ui::tr("Delivery", "Доставка"), delivery_name(g->delivery));
     const ravek::SpamEngine& e = g->engine;
-    const CoreText core = core_text(e.kps.load(), e.pinned.load(), e.core_first.load(), e.core_last.load(),
+    const CoreText core = core_text(g->isolation, e.kps.load(), e.pinned.load(), e.core_first.load(), e.core_last.load(),
                                     e.core_load.load());
     ui::kv(ui::tr("Core", "Ядро"), core.text.c_str(), core.pinned ? ui::kFg : ui::kDim);
   }
@@ -272,16 +278,28 @@ std::string cal_log_line(const ravek::CalStep& s) {
   return line;
 }
 
-std::vector<std::string> cal_log_lines(const std::vector<ravek::CalStep>& steps) {
+std::vector<std::string> cal_log_lines(const std::vector<ravek::CalStep>& steps, int max_lines) {
   std::vector<std::string> out;
-  const size_t first = steps.size() > kLogLines ? steps.size() - kLogLines : 0;
+  const size_t keep = static_cast<size_t>(std::clamp(max_lines, 0, kLogLines));
+  const size_t first = steps.size() > keep ? steps.size() - keep : 0;
   for (size_t i = first; i < steps.size(); ++i) out.push_back(cal_log_line(steps[i]));
   return out;
 }
 
+LogRows log_rows(float space, float line_h, float s) {
+  constexpr float kGap = 6;  // between the last row and the bar
+  const float room = space - kGap * s - line_h;  // for the pitches between rows
+  if (!(room >= 0)) return {19 * s, 0};
+  const float pitch = std::clamp(room / (kLogLines - 1), 15 * s, 19 * s);
+  const int count = std::min(kLogLines, 1 + static_cast<int>(std::floor(room / pitch + 1e-4f)));
+  return {pitch, count};
+}
+
 float cal_progress(std::size_t steps) { return std::min(static_cast<float>(steps) / kProgressSteps, 1.0f); }
 
-CoreText core_text(double rate, bool pinned, int first, int last, float load) {
+CoreText core_text(bool isolation, double rate, bool pinned, int first, int last, float load) {
+  // The 800 KPS rule only means something while the switch is on.
+  if (!isolation) return {ui::tr("off", "выкл"), false};
   if (rate >= ravek::kIsolationMaxKps) return {ui::tr("not used from 800 KPS", "не нужна от 800 KPS"), pinned};
   if (!pinned) return {"—", false};
   if (first < 0) return {ui::tr("measuring…", "замер…"), true};

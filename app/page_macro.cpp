@@ -2,11 +2,13 @@
 // everyday controls (start key, spam key, hold or toggle, speed) and the run button that
 // starts the macro from the window itself.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
 #include "app.h"
 #include "app_settings.h"
+#include "curve_edit.h"
 #include "draw.h"
 #include "hotkeys.h"
 #include "keys.h"
@@ -42,7 +44,8 @@ void live_card(ImVec2 size) {
 
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const ImVec2 p = ImGui::GetCursorScreenPos();
-    constexpr float kRows = 5 * 32 + 30;
+    constexpr float kLink = 32, kLinkGap = 12;
+    constexpr float kRows = 5 * 32 + 30 + kLinkGap + kLink;
     const float radius = std::max(70 * s, std::min(0.4f * avail.x, (avail.y - kRows * s) / 2));
     const std::string big = ui::fmt_int(std::lround(shown));
     ui::ring({p.x + avail.x / 2, p.y + radius}, radius, fill, big.c_str(),
@@ -56,6 +59,11 @@ void live_card(ImVec2 size) {
     ui::kv(ui::tr("Efficiency", "Эффективность"), sent > 1 ? pct(accepted / sent).c_str() : "—",
            ui::kMute);
     ui::kv(ui::tr("Binding", "Привязка"), binding_text().c_str(), ui::kFg);
+    // The Input Lab sits behind this card: the same figures over the last seconds.
+    at(p.x, ImGui::GetCursorScreenPos().y + kLinkGap * s);
+    if (subpage_link("##lab_go", "Input Lab", ui::tr("sent and accepted, last 10 s", "отправлено и принято, 10 с"),
+                     avail.x, kLink * s))
+      g->page = kPageInputLab;
   }
   ui::end_section();
 }
@@ -84,15 +92,20 @@ void speed_row() {
   const int def = std::min(limit(), 100);
   const bool show_reset = std::lround(g->kps) != def;
   const float field_h = 14.5f * s + 2 * ImGui::GetStyle().FramePadding.y;
-  ui::begin_row(ui::tr("Speed", "Скорость"), (110 + 14 + 20) * s, field_h,
+  constexpr float kField = 110, kResetSlot = 14 + 20;
+  ui::begin_row(ui::tr("Speed", "Скорость"), (kField + kResetSlot) * s, field_h,
                 ui::tr("Type a number and press Enter, or drag the slider. The slider ends at the limit "
                        "found for your PC.",
                        "Введите число и нажмите Enter или перетащите ползунок. Ползунок заканчивается на "
                        "лимите, найденном для вашего ПК."));
   const ImVec2 p = ImGui::GetCursorScreenPos();
+  // The field ends on the card's right edge like every other control; it glides left to
+  // make room while the reset button stands beside it.
+  const float room = ui::anim(ImGui::GetID("##kps_room"), show_reset ? 1.0f : 0.0f, 18);
+  at(p.x + kResetSlot * s * (1 - room), p.y);
   const std::string current = std::to_string(std::lround(g->kps));
   ImGui::PushFont(ui::face(3), 14.5f);
-  if (row_input("##kpsin", "KPS", kps_buf, sizeof kps_buf, current.c_str(), 110 * s)) {
+  if (row_input("##kpsin", "KPS", kps_buf, sizeof kps_buf, current.c_str(), kField * s)) {
     if (const auto typed = parse_speed_field(kps_buf)) {
       g->kps = static_cast<float>(*typed);
       apply_kps();
@@ -101,7 +114,7 @@ void speed_row() {
   ImGui::PopFont();
   if (show_reset) {
     const std::string tip = ui::fmt_int(def) + " KPS";
-    if (reset_button("##kpsr", {p.x + (110 + 14 + 10) * s, p.y + field_h / 2}, tip.c_str())) {
+    if (reset_button("##kpsr", {p.x + (kField + 14 + 10) * s, p.y + field_h / 2}, tip.c_str())) {
       g->kps = static_cast<float>(def);
       apply_kps();
       save_settings();
@@ -113,6 +126,20 @@ void speed_row() {
     g->kps = v;
     apply_kps();
   }
+}
+
+// The way to the Speed curve sub-page, naming what the curve does now.
+void curve_row() {
+  const float s = ui::scale();
+  const char* state = g->curve.enabled ? preset_name(g->curve_preset) : ui::tr("Off", "Выкл");
+  const char* label = ui::tr("Speed curve", "Кривая скорости");
+  const char* help = ui::tr("Lets the speed follow a curve over time or over the press count. Opens its page.",
+                            "Скорость может идти по кривой во времени или по числу нажатий. Открывает её страницу.");
+  ImFont* body = ui::face(0);
+  const float link_w = std::max(110.0f * s, body->CalcTextSizeA(13.5f * s, FLT_MAX, 0, state).x + 36 * s);
+  ui::begin_row(label, link_w, 30 * s, help);
+  if (subpage_link("##curve_go", state, nullptr, link_w, 30 * s)) g->page = kPageCurve;
+  ui::end_row();
 }
 
 void quick_row() {
@@ -144,6 +171,7 @@ void controls_card(ImVec2 size) {
     mode_row();
     speed_row();
     quick_row();
+    curve_row();
     ImGui::Dummy({0, 6 * ui::scale()});
     if (g->max_kps == 0)
       para(ui::tr("Not calibrated yet: open Engine.", "Калибровка ещё не пройдена: откройте «Движок»."),

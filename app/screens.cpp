@@ -283,6 +283,31 @@ bool num_slider(const char* label, const char* help, const char* id, float* valu
   return changed;
 }
 
+bool subpage_link(const char* id, const char* label, const char* note, float width, float height) {
+  const float s = ui::scale();
+  ImFont* body = ui::face(0);
+  const float lw = text_w(body, 13.5f, label);
+  const float nw = note && *note ? text_w(body, 12.5f, note) : 0;
+  const float w = width > 0 ? width : lw + 36 * s + (nw > 0 ? nw + 12 * s : 0);
+  const ImVec2 a = ImGui::GetCursorScreenPos(), b{a.x + w, a.y + height};
+  const bool clicked = ImGui::InvisibleButton(id, {w, height});
+  const float hv = ui::anim(ImGui::GetItemID(), ImGui::IsItemHovered() ? 1.0f : 0.0f, 14);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(a, b, ui::white_f(0.03f + 0.04f * hv), 8 * s);
+  ui::border_rect(list, a, b, 8 * s, 0.12f + 0.25f * hv);
+  const float my = (a.y + b.y) / 2;
+  list->PushClipRect(a, b, true);
+  list->AddText(body, 13.5f * s, {a.x + 12 * s, my - 13.5f * s / 2 - s}, ui::kFg, label);
+  if (nw > 0) list->AddText(body, 12.5f * s, {b.x - 26 * s - nw, my - 12.5f * s / 2 - s}, ui::kDim, note);
+  // The chevron leans the way the button goes.
+  const float tip = b.x - 12 * s + 2 * s * hv;
+  const ImU32 c = ui::white_f(0.55f + 0.45f * hv);
+  list->AddLine({tip - 5 * s, my - 5 * s}, {tip, my}, c, 1.5f * s);
+  list->AddLine({tip, my}, {tip - 5 * s, my + 5 * s}, c, 1.5f * s);
+  list->PopClipRect();
+  return clicked;
+}
+
 void subpage_back(const char* title, int back_page, const char* back_en, const char* back_ru) {
   const float s = ui::scale();
   const char* label = ui::tr(back_en, back_ru);

@@ -32,6 +32,12 @@ enum Page : int {
   kPageBall = 9,
 };
 
+// Whether the sidebar shows the entry of `entry_page` selected while `page` is open: its own
+// page, and for Macro also its two sub-pages.
+inline bool nav_shows_selected(int entry_page, int page) {
+  return page == entry_page || (entry_page == kPageMacro && (page == kPageCurve || page == kPageInputLab));
+}
+
 // Moves the layout cursor to a screen point (pixels).
 void at(float x, float y);
 // One line of text at a screen point; without a font, sizes up to 13 use the mono face and
@@ -75,6 +81,10 @@ bool num_slider(const char* label, const char* help, const char* id, float* valu
 // edit is committed.
 bool row_input(const char* id, const char* hint, char* buf, std::size_t size,
                const char* current, float width);
+// The way into a sub-page, the back button's counterpart: a rounded button at the cursor
+// with `label` (and a dimmer `note` right-aligned, when given) and a chevron pointing
+// right. `width` <= 0 fits the texts. True when clicked.
+bool subpage_link(const char* id, const char* label, const char* note, float width, float height);
 // A sub-page header at C0: a back button to `back_page` and the title; moves C0 down.
 void subpage_back(const char* title, int back_page, const char* back_en, const char* back_ru);
 
@@ -86,5 +96,6 @@ void page_profiles();
 void page_look();
 void page_ball();
 void page_tools();
+void page_lab();
 
 }  // namespace rvapp

@@ -21,6 +21,11 @@ void load_fonts() {
     ImFontConfig cfg;
     // The bytes belong to the program image (or the font source); the atlas only reads them.
     cfg.FontDataOwnedByAtlas = false;
+    // NOTE: the body face is Manrope's thinnest cut. Its stems are about half a pixel wide
+    //       at the 12-15 px of labels, so plain coverage leaves small text at a third of its
+    //       colour (a grey-139 label measured #404040 on #121212, black on white at #919191).
+    //       Raising the coverage lets thin strokes reach their colour while edges stay soft.
+    if (i == 0) cfg.RasterizerMultiply = kThinFaceGain;
     fonts[i] = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()),
                                            static_cast<int>(bytes.size()), kFontBase, &cfg);
   }

@@ -25,6 +25,8 @@ inline ImU32 white_f(float alpha) {
 
 // Size at which every face is added; the style's font DPI scale applies ui::scale().
 inline constexpr float kFontBase = 15.0f;
+// Coverage gain of the thin body face's rasteriser, so that small labels reach their colour.
+inline constexpr float kThinFaceGain = 2.5f;
 
 // Manrope ExtraLight (body text, the default font), Manrope ExtraBold (buttons, pills),
 // Unbounded SemiBold (the product name), JetBrains Mono Bold (keys, values, section

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <chrono>
 #include <thread>
 
 #include "calibration_link.h"
 #include "screen_driver.h"
+#include "scale_stub.h"
 #include "screens.h"
+#include "theme.h"
 #include "tunables.h"
 
 namespace rvapp {
@@ -45,6 +48,7 @@ TEST(EngineText, LogShowsTheLastEightSteps) {
 TEST(EngineText, CoreRow) {
   const struct {
     const char* what;
+    bool isolation;
     double rate;
     bool pinned;
     int first, last;
@@ -52,21 +56,48 @@ TEST(EngineText, CoreRow) {
     const char* text;
     bool bright;
   } cases[] = {
-      {"not pinned", 300, false, 2, 3, 0.1f, "—", false},
-      {"pinned at 900 KPS", 900, true, 2, 3, 0.1f, "not used from 800 KPS", true},
-      {"800 KPS, not pinned", 800, false, -1, -1, 0, "not used from 800 KPS", false},
-      {"no core chosen yet", 300, true, -1, -1, 0, "measuring…", true},
-      {"a core of two processors", 300, true, 2, 3, 0.123f, "CPU 2–3 · load 12%", true},
-      {"a core of one processor", 300, true, 5, 5, 0.5f, "CPU 5 · load 50%", true},
+      {"not pinned", true, 300, false, 2, 3, 0.1f, "—", false},
+      {"pinned at 900 KPS", true, 900, true, 2, 3, 0.1f, "not used from 800 KPS", true},
+      {"800 KPS, not pinned", true, 800, false, -1, -1, 0, "not used from 800 KPS", false},
+      {"no core chosen yet", true, 300, true, -1, -1, 0, "measuring…", true},
+      {"a core of two processors", true, 300, true, 2, 3, 0.123f, "CPU 2–3 · load 12%", true},
+      {"a core of one processor", true, 300, true, 5, 5, 0.5f, "CPU 5 · load 50%", true},
+      // Switched off, the 800 KPS rule would read as if isolation were on.
+      {"off at 900 KPS", false, 900, false, -1, -1, 0, "off", false},
+      {"off at 300 KPS", false, 300, false, -1, -1, 0, "off", false},
   };
   for (const auto& c : cases) {
-    const CoreText t = core_text(c.rate, c.pinned, c.first, c.last, c.load);
+    const CoreText t = core_text(c.isolation, c.rate, c.pinned, c.first, c.last, c.load);
     EXPECT_EQ(t.text, c.text) << c.what;
     EXPECT_EQ(t.pinned, c.bright) << c.what;
   }
   ui::lang = 1;
-  EXPECT_EQ(core_text(300, true, 2, 3, 0.25f).text, "CPU 2–3 · загрузка 25%");
+  EXPECT_EQ(core_text(true, 300, true, 2, 3, 0.25f).text, "CPU 2–3 · загрузка 25%");
+  EXPECT_EQ(core_text(false, 900, false, -1, -1, 0).text, "выкл");
   ui::lang = 0;
+}
+
+// However many steps and however little room, no log row reaches the progress bar, and
+// rows close up before any is dropped.
+TEST(EngineText, LogRowsNeverReachTheProgressBar) {
+  const float line_h = 15.2f;  // the mono face at 11.5
+  for (const float s : {1.0f, 1.5f}) {
+    for (float space = 0; space <= 260; space += 1) {
+      const LogRows rows = log_rows(space * s, line_h * s, s);
+      ASSERT_GE(rows.count, 0);
+      ASSERT_LE(rows.count, 8);
+      if (rows.count == 0) continue;
+      const float last_bottom = rows.pitch * static_cast<float>(rows.count - 1) + line_h * s;
+      EXPECT_LE(last_bottom, space * s) << "space " << space << " at scale " << s;
+      EXPECT_GE(rows.pitch, 15 * s - 1e-3f);
+      EXPECT_LE(rows.pitch, 19 * s + 1e-3f);
+      if (rows.count < 8) EXPECT_NEAR(rows.pitch, 15 * s, 1e-3f) << "a row dropped while they could close up";
+    }
+  }
+  // Eight rows at the full 19 when there is room.
+  EXPECT_FLOAT_EQ(log_rows(200, line_h, 1).pitch, 19);
+  EXPECT_EQ(log_rows(200, line_h, 1).count, 8);
+  EXPECT_EQ(cal_log_lines(std::vector<ravek::CalStep>(12), 5).size(), 5u);
 }
 
 // [SECTION] The page, driven
@@ -117,6 +148,18 @@ TEST_F(EnginePage, CalibrateButtonRunsACalibration) {
   step();
   EXPECT_TRUE(ui_test::find_item("Recalibrate###cal"));
   EXPECT_EQ(cal_log_copy().size(), 9u);
+}
+
+// The log card of the page as laid out (236 high, rows from 22 below the header, the bar 25
+// above the bottom) holds all 8 rows with the real face, at both scales.
+TEST_F(EnginePage, LogCardHoldsEightRowsAboveTheBar) {
+  for (const float s : {1.0f, 1.5f}) {
+    const ui_test::ScopedScale scaled(s);
+    step();
+    const float line_h = ui::face(3)->CalcTextSizeA(11.5f * s, FLT_MAX, 0, "0").y;
+    const LogRows rows = log_rows((236 - 25 - 50 - 22) * s, line_h, s);
+    EXPECT_EQ(rows.count, 8) << "scale " << s;
+  }
 }
 
 // A delivery card selects its mode for the engine and saves it; the switches apply theirs.

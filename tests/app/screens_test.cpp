@@ -2,12 +2,15 @@
 // driven by a simulated mouse and keyboard through a headless Dear ImGui context.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "app_settings.h"
 #include "main_frame.h"
+#include "page_lab.h"
 #include "screen_driver.h"
 #include "screen_math.h"
 #include "scale_stub.h"
@@ -124,6 +127,51 @@ TEST(DashedOutline, SpansFollowThePhase) {
   EXPECT_TRUE(dash_spans(50, std::nanf(""), 6, 4).empty());
 }
 
+// [SECTION] Input Lab
+
+// The lab's figures from synthetic samples: rates are means of the newest samples, the
+// series run oldest first, totals count from the baseline.
+TEST(InputLab, FiguresFromSyntheticSamples) {
+  App a(std::filesystem::temp_directory_path() / "ravek-lab-figures.ini");
+  for (int i = 0; i < kLabSamples; ++i) {
+    a.lab_sent[static_cast<size_t>(a.lab_index)] = static_cast<float>(i);  // 0, 1, ... 99: newest is 99
+    a.lab_seen[static_cast<size_t>(a.lab_index)] = static_cast<float>(i) / 2;
+    a.lab_index = (a.lab_index + 1) % kLabSamples;
+  }
+  a.scripted = true;  // counters from the simulation
+  a.sim_sent = 1000.7;
+  a.sim_seen = 950;
+  a.lab_base_sent = 200;
+  a.lab_base_seen = 200;
+  const LabFigures f = lab_figures(a);
+  EXPECT_FLOAT_EQ(f.sent_rate, 94.5f) << "mean of 90..99";
+  EXPECT_FLOAT_EQ(f.seen_rate, 48.5f) << "mean of 47..49.5";
+  EXPECT_EQ(f.total_sent, 800u);
+  EXPECT_EQ(f.total_seen, 750u);
+  EXPECT_EQ(f.lost, 50u);
+  EXPECT_NEAR(f.acceptance, 0.9375f, 1e-6);
+  lab_reset(a);
+  EXPECT_EQ(lab_figures(a).total_sent, 0u);
+  EXPECT_LT(lab_figures(a).acceptance, 0) << "nothing sent since the reset";
+
+  // A graph whose samples stay below 100 KPS tops out at 110; a faster sample lifts it.
+  std::array<float, kLabSamples> zero{}, fast{};
+  EXPECT_FLOAT_EQ(lab_graph_top(80, zero, zero), 110);
+  fast[7] = 500;
+  EXPECT_FLOAT_EQ(lab_graph_top(80, zero, fast), 550);
+
+  a.lab_index = 30;
+  const auto series = lab_series(a.lab_sent, a.lab_index);
+  EXPECT_EQ(series.front(), a.lab_sent[30]) << "the next write position holds the oldest";
+  EXPECT_EQ(series.back(), a.lab_sent[29]);
+  std::array<float, kLabSamples> sent{}, seen{};
+  sent[0] = 100, seen[0] = 99;
+  sent[1] = 0.5f, seen[1] = 3;
+  const auto eff = lab_efficiency(sent, seen);
+  EXPECT_FLOAT_EQ(eff[0], 0.99f);
+  EXPECT_LT(eff[1], 0) << "no point where nothing was sent";
+}
+
 // [SECTION] The frame, driven
 
 class FrameTest : public testing::ScreenTest {
@@ -140,6 +188,12 @@ class FrameTest : public testing::ScreenTest {
     ScreenTest::TearDown();
   }
   void draw_frame() override { main_frame(); }
+  // The 1080 × 700 window at an interface scale.
+  static void window_at_scale(float scale) { ImGui::GetIO().DisplaySize = {1080 * scale, 700 * scale}; }
+  // Frames until the page's cards have slid in and hovers have faded.
+  void settle() {
+    for (int i = 0; i < 60; ++i) step({1, 1});
+  }
 };
 
 TEST_F(FrameTest, RunButtonInToggleModeStartsAndStops) {
@@ -272,6 +326,74 @@ TEST_F(FrameTest, NavigationAndTheSubPageBackButton) {
   EXPECT_EQ(app().page, kPageMacro);
   click("##foot");
   EXPECT_EQ(app().page, kPageProfiles) << "the profile card opens the Profiles page";
+}
+
+// The Macro page leads to its two sub-pages; the sidebar keeps Macro selected there, and the
+// back button returns. In both languages, at both scales.
+TEST_F(FrameTest, MacroPageOpensItsSubPagesAndBackReturns) {
+  const struct {
+    const char* link;
+    int page;
+  } cases[] = {{"##curve_go", kPageCurve}, {"##lab_go", kPageInputLab}};
+  for (float scale : {1.0f, 1.5f}) {
+    const ui_test::ScopedScale scaled(scale);
+    window_at_scale(scale);
+    for (int lang : {0, 1}) {
+      ui::lang = lang;
+      for (const auto& c : cases) {
+        app().page = kPageMacro;
+        settle();
+        click(c.link);
+        EXPECT_EQ(app().page, c.page) << c.link << " lang " << lang << " scale " << scale;
+        for (int entry : {kPageMacro, kPageEngine, kPageBall})
+          EXPECT_EQ(nav_shows_selected(entry, app().page), entry == kPageMacro) << entry;
+        settle();
+        click("##back");
+        EXPECT_EQ(app().page, kPageMacro) << c.link;
+      }
+    }
+  }
+  ui::lang = 0;
+  window_at_scale(1);
+}
+
+// The speed field ends where the key boxes end, whether its reset button shows or not;
+// with the button shown, the button ends there.
+TEST_F(FrameTest, SpeedFieldLinesUpWithTheCardsRightEdge) {
+  app().max_kps = 1000;
+  for (float scale : {1.0f, 1.5f}) {
+    const ui_test::ScopedScale scaled(scale);
+    window_at_scale(scale);
+    app().kps = 100;  // the default: no reset button
+    settle();
+    const auto field = ui_test::find_item("##kpsin"), box = ui_test::find_item("##start");
+    ASSERT_TRUE(field && box);
+    EXPECT_FALSE(ui_test::find_item("##kpsr"));
+    EXPECT_NEAR(field->max.x, box->max.x, 1) << "scale " << scale;
+
+    app().kps = 500;
+    settle();
+    const auto moved = ui_test::find_item("##kpsin"), reset = ui_test::find_item("##kpsr");
+    ASSERT_TRUE(moved && reset);
+    EXPECT_NEAR(reset->max.x, box->max.x, 1) << "scale " << scale;
+    EXPECT_LT(moved->max.x, reset->min.x) << "the field makes room for the button";
+  }
+  window_at_scale(1);
+}
+
+// The lab's Reset takes the counters as the new baseline.
+TEST_F(FrameTest, InputLabResetStartsTheTotalsAgain) {
+  app().page = kPageInputLab;
+  app().scripted = true;
+  app().sim_sent = 500;
+  app().sim_seen = 490;
+  settle();
+  EXPECT_EQ(lab_figures(app()).total_sent, 500u);
+  click("Reset");
+  EXPECT_EQ(app().lab_base_sent, 500u);
+  EXPECT_EQ(app().lab_base_seen, 490u);
+  app().sim_sent += 30;
+  EXPECT_EQ(lab_figures(app()).total_sent, 30u);
 }
 
 TEST_F(FrameTest, EnterClosesTheSwitchOffNoticeButTheStateStays) {

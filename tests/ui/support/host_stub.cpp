@@ -8,9 +8,11 @@ int g_minimize_calls = 0;
 int g_close_calls = 0;
 int g_topmost = -1;
 int g_stream_proof = -1;
+int g_motion_frame = -1;
 }  // namespace ui_test
 
 void ui::minimize() { ++ui_test::g_minimize_calls; }
 void ui::close() { ++ui_test::g_close_calls; }
 void ui::set_topmost(bool on) { ui_test::g_topmost = on; }
 void ui::set_stream_proof(bool on) { ui_test::g_stream_proof = on; }
+int ui::motion_frame() { return ui_test::g_motion_frame; }

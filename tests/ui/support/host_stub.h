@@ -1,6 +1,6 @@
 // Tests stand in for the window host's ui::minimize and ui::close, which the title bar
-// calls: each call is counted; and for ui::set_topmost and ui::set_stream_proof, whose last
-// value is kept (-1: never called).
+// calls: each call is counted; for ui::set_topmost and ui::set_stream_proof, whose last
+// value is kept (-1: never called); and for ui::motion_frame, which returns g_motion_frame.
 #pragma once
 
 namespace ui_test {
@@ -9,5 +9,6 @@ extern int g_minimize_calls;
 extern int g_close_calls;
 extern int g_topmost;
 extern int g_stream_proof;
+extern int g_motion_frame;  // -1: not in motion mode
 
 }  // namespace ui_test
