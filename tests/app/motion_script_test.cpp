@@ -89,7 +89,9 @@ TEST(MotionPlayer, ClickReleasesAfterItsHoldAndLaterCommandsWait) {
     if (has(f, MotionEvent::button_down)) down_at = n;
     if (has(f, MotionEvent::button_up)) up_at = n;
     if (has(f, MotionEvent::key_enter)) key_at = n;
-    if (n == 61) EXPECT_TRUE(f.down);
+    if (n == 61) {
+      EXPECT_TRUE(f.down);
+    }
   }
   EXPECT_EQ(down_at, 60);
   EXPECT_EQ(up_at, 66) << "1.085 s is frame 65.1";
@@ -125,7 +127,9 @@ TEST(MotionPlayer, SimulatedRunRisesToTheSpeed) {
   for (int n = 1; n <= 60; ++n) {
     p.simulate(true, 100, sent, seen);
     const double rate = (sent - last_sent) * kMotionFps, accepted = (seen - last_seen) * kMotionFps;
-    if (n >= 30) EXPECT_GE(rate, 98) << "frame " << n;
+    if (n >= 30) {
+      EXPECT_GE(rate, 98) << "frame " << n;
+    }
     EXPECT_GE(accepted / rate, 0.992) << n;
     EXPECT_LE(accepted / rate, 0.998) << n;
     last_sent = sent;

@@ -91,7 +91,9 @@ TEST(EngineText, LogRowsNeverReachTheProgressBar) {
       EXPECT_LE(last_bottom, space * s) << "space " << space << " at scale " << s;
       EXPECT_GE(rows.pitch, 15 * s - 1e-3f);
       EXPECT_LE(rows.pitch, 19 * s + 1e-3f);
-      if (rows.count < 8) EXPECT_NEAR(rows.pitch, 15 * s, 1e-3f) << "a row dropped while they could close up";
+      if (rows.count < 8) {
+        EXPECT_NEAR(rows.pitch, 15 * s, 1e-3f) << "a row dropped while they could close up";
+      }
     }
   }
   // Eight rows at the full 19 when there is room.
