@@ -176,9 +176,16 @@ class BallShot : public ::testing::Test {
   void shoot_and_wait() {
     ball->run(true);
     ASSERT_TRUE(ball->fire(ball->angle, ball->strength));
-    for (int i = 0; i < 5000 && ball->busy; ++i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    wait_idle();
     ASSERT_FALSE(ball->busy);
     ball->run(false);
+  }
+  // NOTE: waits by the clock, not by a count of short sleeps: under Wine a sleep below a
+  // millisecond returns at once, so a counted loop gave up after a few milliseconds.
+  void wait_idle() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ball->busy && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::unique_ptr<BallCurve> ball;
 };
@@ -267,7 +274,7 @@ TEST_F(BallShot, ThreadStartsAndEndsCleanly) {
     ball->run(true);
     h.clock += 200'000;
     ball->fire(round % 2 ? 90 : -90, 100);
-    if (round % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    if (round % 3 == 0) wait_idle();  // every third shot is let through to its end
     ball->run(false);
   }
   EXPECT_GT(ball->shots, 0);
