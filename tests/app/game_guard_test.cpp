@@ -308,7 +308,10 @@ TEST_F(Guard, ThreadStartsAndEndsCleanly) {
   for (int round = 0; round < 20; ++round) {
     app().quit = false;
     start_guard();
-    for (int i = 0; i < 2000 && !app().roblox_front; ++i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // NOTE: waits by the clock: under Wine a sub-millisecond sleep returns at once.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!app().roblox_front && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(app().roblox_front) << round;
     lock_mouse(true);
     app().quit = true;
