@@ -46,4 +46,15 @@ HWND find_main_window(DWORD pid, int timeout_ms) {
   return nullptr;
 }
 
+bool wait_frames(HWND w, int frames, int timeout_ms) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  for (int i = 0; i <= frames; ++i) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) return false;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(end - now), &result)) return false;
+  }
+  return true;
+}
+
 }  // namespace ravek::testing

@@ -36,4 +36,9 @@ class Process {
 // The visible main window ("ravek_window") of process `pid`, waited for up to `timeout_ms`.
 HWND find_main_window(DWORD pid, int timeout_ms);
 
+// Returns once the window's thread has drawn at least `frames` more frames (it answers
+// messages only between frames), or false when it did not within `timeout_ms` in all. A
+// window shows before its first frame, which under Wine on a busy machine can take seconds.
+bool wait_frames(HWND w, int frames, int timeout_ms);
+
 }  // namespace ravek::testing

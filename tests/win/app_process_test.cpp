@@ -78,28 +78,32 @@ TEST(AppProcess, HotkeyRunsTheEngineAndCloseKeepsTheSettings) {
 }
 
 // Clicks the window's close button (32 x 30 at the top right, 12 from the edge) through
-// SendInput, carrying `tag` in the records.
+// SendInput, carrying `tag` in the records. The pointer comes from beside the button, so
+// the window sees it move onto it even when an earlier click left the cursor there, and
+// each step waits for the window to draw a frame.
 void click_close_button(HWND w, ULONG_PTR tag) {
   RECT rc;
   GetClientRect(w, &rc);
   POINT pt{rc.right - 28, 23};
   ClientToScreen(w, &pt);
   const double sx = 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1), sy = 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  INPUT in[3] = {};
+  INPUT in[4] = {};
   for (INPUT& i : in) {
     i.type = INPUT_MOUSE;
     i.mi.dx = static_cast<LONG>(pt.x * sx);
     i.mi.dy = static_cast<LONG>(pt.y * sy);
     i.mi.dwExtraInfo = tag;
   }
+  in[0].mi.dx = static_cast<LONG>((pt.x - 60) * sx);
   in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in[0], sizeof(INPUT));
-  Sleep(200);  // a frame or more to hover
-  SendInput(1, &in[1], sizeof(INPUT));
-  Sleep(200);
-  SendInput(1, &in[2], sizeof(INPUT));
+  in[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[3].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  for (INPUT& i : in) {
+    SendInput(1, &i, sizeof(INPUT));
+    Sleep(100);
+    testing::wait_frames(w, 2, 10000);
+  }
 }
 
 // The interface ignores input carrying our own tag: a tagged click on the close button
@@ -110,9 +114,10 @@ TEST(AppProcess, TaggedInputNeverReachesTheInterface) {
   ASSERT_TRUE(app.ok());
   HWND w = find_main_window(app.pid(), 30000);
   ASSERT_TRUE(w) << "no window";
+  ASSERT_TRUE(testing::wait_frames(w, 2, 30000)) << "the window draws no frames";
   ASSERT_TRUE(testing::xdo("search --sync --onlyvisible --name ^ravek$ windowfocus --sync"));
   click_close_button(w, tag_spam);
-  EXPECT_EQ(app.wait(1500), -1) << "a tagged click closed the window";
+  EXPECT_EQ(app.wait(500), -1) << "a tagged click closed the window";
   click_close_button(w, 0);
   EXPECT_EQ(app.wait(15000), 0) << "the untagged click did not close the window";
 }
