@@ -14,7 +14,7 @@ namespace rvapp {
 namespace {
 
 void switch_off(App& a) {
-  if (!a.calibrating) a.engine.stop();
+  stop_engine();  // leaves a calibration's steps alone
   release_lock();
   a.macro_off_popup = true;
 }

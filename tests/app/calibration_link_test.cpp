@@ -214,9 +214,9 @@ class CalibrationOwnsEngine : public CalibrationLink {
     apply_key();
     apply_kps();
     g_cal_measure = [this](double kps, double) {
-      App& a = app();
-      a.engine.set_kps(kps);
-      a.engine.start();
+      App& cal = app();
+      cal.engine.set_kps(kps);
+      cal.engine.start();
       {
         std::unique_lock lock(gate_mutex_);
         in_step_ = true;
@@ -224,8 +224,8 @@ class CalibrationOwnsEngine : public CalibrationLink {
         gate_cv_.wait(lock, [this] { return gate_open_; });
         in_step_ = false;
       }
-      const bool intact = a.engine.running && a.engine.key == ravek::kCalibrationKey && a.engine.kps == kps;
-      a.engine.stop();
+      const bool intact = cal.engine.running && cal.engine.key == ravek::kCalibrationKey && cal.engine.kps == kps;
+      cal.engine.stop();
       if (!intact) ++disturbed_;
       return ravek::make_step(kps, intact && kps <= 1300 ? kps : kps / 2, kps, 1);
     };

@@ -105,6 +105,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def app(self):
         server = self.server
+        with server.count_lock:
+            server.app_requests += 1
         server.released.wait(60)
         if server.app_state == "off":
             return self.reply(200, answer(document(server.seed, GOOD_PAYLOAD)))
@@ -123,6 +125,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif command == "down":
             self.server.app_state = "down"
             self.server.released.set()
+        elif command == "requests":  # how many documents the program asked for since the last count
+            with self.server.count_lock:
+                seen, self.server.app_requests = self.server.app_requests, 0
+            return self.reply(200, str(seen).encode())
         else:
             return self.reply(404, b'{"error":"no_command"}')
         self.reply(200, b'{"config":"done"}')
@@ -291,6 +297,8 @@ def run(key_dir, limit, port, command, files=""):
     server.seed = seed
     server.closing = threading.Event()
     server.app_state = "down"
+    server.app_requests = 0
+    server.count_lock = threading.Lock()
     server.released = threading.Event()
     server.released.set()
     server.files = files

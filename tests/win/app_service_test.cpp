@@ -43,6 +43,11 @@ class AppService : public ::testing::Test {
     ASSERT_EQ(request_at(base_, "GET", std::string("/control/") + command, "", kConfigLimit).status, 200)
         << command;
   }
+  // Documents the program asked for since the last count.
+  int requests() {
+    const Http h = request_at(base_, "GET", "/control/requests", "", kConfigLimit);
+    return h.status == 200 ? std::atoi(h.body.c_str()) : -1;
+  }
   // Keystrokes of ours the raw-input stream saw while the start key was held for `ms`.
   uint64_t seen_while_held(std::chrono::milliseconds ms) {
     const uint64_t before = monitor_.own_seen.load();
@@ -76,6 +81,7 @@ TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
   // Calibrated: no calibration of its own at the first start.
   ASSERT_TRUE(testing::write_app_settings({{"max_kps", "1000"}}));
   control("off-held");  // the first answer waits until released
+  requests();
   {
     Process app(quoted(exe_dir() / "ravek-core-testkey.exe"));
     ASSERT_TRUE(app.ok());
@@ -87,8 +93,14 @@ TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
     std::this_thread::sleep_for(800ms);
     EXPECT_GT(monitor_.own_seen.load() - start, 30u) << "the macro did not run before the switch-off";
     control("release");
-    std::this_thread::sleep_for(1500ms);  // the answer, then the next frame applies it
-    const uint64_t stopped = monitor_.own_seen.load();
+    // The answer, then the next frame applies it: on a busy machine that can take seconds.
+    uint64_t stopped = monitor_.own_seen.load();
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+      std::this_thread::sleep_for(300ms);
+      const uint64_t now = monitor_.own_seen.load();
+      if (now == stopped) break;
+      stopped = now;
+    }
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(monitor_.own_seen.load(), stopped) << "still running with the start key held";
     ASSERT_TRUE(testing::xdo("keyup e"));
@@ -98,6 +110,8 @@ TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.wait(15000), 0);
   }
+  // One document at start; the next is due minutes later, whatever the answer was.
+  EXPECT_EQ(requests(), 1);
   EXPECT_FALSE(ui::Settings(cache).str(kConfigCacheKey, "").empty()) << "the document was not cached";
 
   control("down");
@@ -107,9 +121,11 @@ TEST_F(AppService, SwitchOffStopsTheMacroAndOutlivesTheNetwork) {
     HWND w = open(app);
     ASSERT_TRUE(w) << "no window";
     EXPECT_EQ(seen_while_held(800ms), 0u) << "the cached switch-off was not in force";
+    std::this_thread::sleep_for(3s);  // a failed request is not retried at once either
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.wait(15000), 0);
   }
+  EXPECT_EQ(requests(), 1);
   fs::remove(cache);
 }
 
