@@ -7,6 +7,7 @@
 #include <string>
 
 #include "profile_dialogs.h"
+#include "utf16_win32.h"
 
 namespace rvapp::dialogs {
 
@@ -17,17 +18,10 @@ namespace {
 constexpr DWORD kPathChars = 260;
 constexpr wchar_t kExtension[] = L".ravek";
 
-std::wstring widen(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 // The proposed name and ".ravek" in the path buffer. A long profile name is cut so that
 // both fit with the terminating zero, never between the two halves of a surrogate pair.
 void fill_proposed(wchar_t (&file)[kPathChars], const std::string& proposed) {
-  std::wstring name = widen(proposed);
+  std::wstring name = ravek::utf16(proposed);
   const size_t room = kPathChars - 1 - (sizeof kExtension / sizeof kExtension[0] - 1);
   if (name.size() > room) {
     name.resize(room);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system_win32.h"
+#include "utf16_win32.h"
 
 namespace rvlaunch::sys {
 
@@ -23,15 +24,6 @@ struct Handles {
       if (h) WinHttpCloseHandle(h);
   }
 };
-
-std::wstring widen_utf8(std::string_view text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 std::string narrow_ascii(std::wstring_view text) {
   std::string out;
@@ -55,7 +47,7 @@ uint64_t content_length(HINTERNET request) {
 }
 
 std::optional<Stream> open(std::string_view url) {
-  const std::wstring wide = widen_utf8(url);
+  const std::wstring wide = ravek::utf16(url);
   if (wide.empty()) return std::nullopt;
   wchar_t host[256] = {}, path[2048] = {}, extra[1024] = {};
   URL_COMPONENTS parts{};

@@ -6,19 +6,11 @@
 #include <vector>
 
 #include "service_update.h"
+#include "utf16_win32.h"
 
 namespace rvlaunch::sys {
 
 namespace {
-
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 std::wstring trim_separators(std::wstring s) {
   while (s.size() > 3 && (s.back() == L'\\' || s.back() == L'/')) s.pop_back();
@@ -89,7 +81,7 @@ unsigned long start_installer(const std::filesystem::path& setup) {
 
 void open_page(std::string_view url) {
   if (!download_url_allowed(url)) return;
-  ShellExecuteW(nullptr, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", ravek::utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::filesystem::path download_target() {

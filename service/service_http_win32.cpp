@@ -7,6 +7,7 @@
 #include <string>
 
 #include "service.h"
+#include "utf16_win32.h"
 
 namespace ravek {
 
@@ -23,15 +24,6 @@ struct Handle {
   }
   explicit operator bool() const { return h != nullptr; }
 };
-
-std::wstring widen_utf8(std::string_view text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 // Request paths and verbs are ASCII: each byte becomes one wide character.
 std::wstring widen_bytes(std::string_view text) {
@@ -63,7 +55,7 @@ HINTERNET open_session() {
 Http request_at(std::string_view base_url, std::string_view verb, std::string_view path,
                 std::string_view body, size_t limit) {
   Http out;
-  std::wstring base = widen_utf8(base_url);
+  std::wstring base = utf16(base_url);
   if (base.empty()) return out;
 
   wchar_t host[256] = {};

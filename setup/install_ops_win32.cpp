@@ -18,22 +18,6 @@ namespace rvsetup {
 
 // [SECTION] paths and registry
 
-std::wstring widen(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& wide) {
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 std::wstring known_folder(const GUID& id) {
   PWSTR p = nullptr;
   std::wstring out;
@@ -59,10 +43,10 @@ std::wstring data_dir() {
 std::string apps_value(const wchar_t* name) {
   wchar_t buf[1024];  // 2048 bytes
   DWORD size = sizeof buf;
-  if (RegGetValueW(HKEY_CURRENT_USER, widen(kAppsKey).c_str(), name, RRF_RT_REG_SZ, nullptr, buf, &size) !=
+  if (RegGetValueW(HKEY_CURRENT_USER, ravek::utf16(kAppsKey).c_str(), name, RRF_RT_REG_SZ, nullptr, buf, &size) !=
       ERROR_SUCCESS)
     return {};
-  return narrow(buf);
+  return ravek::utf8(buf);
 }
 
 std::wstring full_path(const std::wstring& path) {
@@ -83,7 +67,7 @@ uint32_t install_kb() {
 
 namespace {
 
-std::wstring in(const std::string& dir, const char* name) { return widen(dir) + L"\\" + widen(name); }
+std::wstring in(const std::string& dir, const char* name) { return ravek::utf16(dir) + L"\\" + ravek::utf16(name); }
 
 std::wstring start_link() { return known_folder(FOLDERID_Programs) + L"\\ravek.lnk"; }
 std::wstring desktop_link() { return known_folder(FOLDERID_Desktop) + L"\\ravek.lnk"; }
@@ -156,7 +140,7 @@ bool make_link(const std::wstring& link, const std::wstring& target, const std::
 // [SECTION] the job's operations
 
 uint32_t WinOps::create_folder(const std::string& dir) {
-  return static_cast<uint32_t>(SHCreateDirectoryExW(nullptr, widen(dir).c_str(), nullptr));
+  return static_cast<uint32_t>(SHCreateDirectoryExW(nullptr, ravek::utf16(dir).c_str(), nullptr));
 }
 
 bool WinOps::any_in_use(const std::string& dir) {
@@ -203,30 +187,30 @@ bool WinOps::make_start_link(const std::string& dir) {
   const std::wstring folder = known_folder(FOLDERID_Programs);
   if (folder.empty()) return false;
   SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-  return make_link(start_link(), in(dir, kLauncher), widen(dir));
+  return make_link(start_link(), in(dir, kLauncher), ravek::utf16(dir));
 }
 
 void WinOps::set_desktop_link(const std::string& dir, bool want) {
   if (want)
-    make_link(desktop_link(), in(dir, kLauncher), widen(dir));
+    make_link(desktop_link(), in(dir, kLauncher), ravek::utf16(dir));
   else
     DeleteFileW(desktop_link().c_str());
 }
 
 bool WinOps::write_apps_entry(const std::string& dir) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, widen(kAppsKey).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, ravek::utf16(kAppsKey).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
     return false;
   bool ok = true;
   for (const RegValue& v : apps_values(dir, install_kb())) {
-    const std::wstring name = widen(v.name);
+    const std::wstring name = ravek::utf16(v.name);
     LONG r;
     if (v.dword) {
       const DWORD n = v.number;
       r = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n);
     } else {
-      const std::wstring text = widen(v.text);
+      const std::wstring text = ravek::utf16(v.text);
       r = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     }
@@ -237,7 +221,7 @@ bool WinOps::write_apps_entry(const std::string& dir) {
 }
 
 bool WinOps::same_folder(const std::string& a, const std::string& b) {
-  const std::wstring fa = full_path(widen(a)), fb = full_path(widen(b));
+  const std::wstring fa = full_path(ravek::utf16(a)), fb = full_path(ravek::utf16(b));
   if (fa.empty() || fb.empty()) return a == b;
   return CompareStringOrdinal(fa.c_str(), -1, fb.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
@@ -245,7 +229,7 @@ bool WinOps::same_folder(const std::string& a, const std::string& b) {
 void WinOps::remove_install(const std::string& dir) {
   for (const PayloadFile& f : kFiles) DeleteFileW(in(dir, f.name).c_str());
   DeleteFileW(in(dir, kUninstaller).c_str());
-  RemoveDirectoryW(widen(dir).c_str());  // only when nothing else is left in it
+  RemoveDirectoryW(ravek::utf16(dir).c_str());  // only when nothing else is left in it
 }
 
 void WinOps::write_lang(int lang, bool force) {
@@ -263,7 +247,7 @@ void WinOps::remove_links() {
   DeleteFileW(desktop_link().c_str());
 }
 
-void WinOps::remove_apps_entry() { RegDeleteKeyW(HKEY_CURRENT_USER, widen(kAppsKey).c_str()); }
+void WinOps::remove_apps_entry() { RegDeleteKeyW(HKEY_CURRENT_USER, ravek::utf16(kAppsKey).c_str()); }
 
 void WinOps::wipe_data() {
   const std::wstring dir = data_dir();

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "install_job.h"
+#include "utf16_win32.h"
 
 namespace rvsetup {
-
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& wide);
 
 // A known folder (FOLDERID_*), empty when the system has none.
 std::wstring known_folder(const GUID& id);

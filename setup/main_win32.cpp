@@ -32,7 +32,7 @@ bool g_temp = false;  // this process is the uninstaller's temporary copy
 std::string chosen_dir() {
   const std::string trimmed = trim_folder(g_dir);
   if (!is_full_path(trimmed)) return {};
-  return narrow(full_path(widen(trimmed)));
+  return ravek::utf8(full_path(ravek::utf16(trimmed)));
 }
 
 void start_job() {
@@ -84,7 +84,7 @@ void pass_rect() {
 }  // namespace
 
 void launch_app() {
-  const std::wstring dir = widen(g_done_dir), exe = dir + L"\\" + widen(kLauncher);
+  const std::wstring dir = ravek::utf16(g_done_dir), exe = dir + L"\\" + ravek::utf16(kLauncher);
   pass_rect();
   std::wstring cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{};
@@ -106,7 +106,7 @@ std::vector<std::string> utf8_args(int* argc_out) {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(narrow(argv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(ravek::utf8(argv[i]));
   LocalFree(argv);
   *argc_out = argc;
   return args;
@@ -131,10 +131,10 @@ std::wstring name_of(const std::wstring& path) { return path.substr(path.find_la
 bool relaunch_from_temp() {
   const std::wstring own = own_path(), tmp = temp_dir();
   if (tmp.empty()) return false;
-  const std::wstring copy = tmp + widen(temp_copy_name(GetCurrentProcessId()));
+  const std::wstring copy = tmp + ravek::utf16(temp_copy_name(GetCurrentProcessId()));
   if (!CopyFileW(own.c_str(), copy.c_str(), FALSE)) return false;
-  const std::string rest(args_after_program(narrow(GetCommandLineW())));
-  std::wstring cmd = widen(relaunch_command(narrow(copy), rest, g_old_dir));
+  const std::string rest(args_after_program(ravek::utf8(GetCommandLineW())));
+  std::wstring cmd = ravek::utf16(relaunch_command(ravek::utf8(copy), rest, g_old_dir));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -160,8 +160,8 @@ bool runs_from_temp() {
 // file may be renamed, not deleted).
 void delete_self_later() {
   std::wstring own = own_path();
-  if (!plain_file_name(narrow(name_of(own)))) {
-    const std::wstring plain = folder_of(own) + L"\\" + widen(temp_copy_name(GetCurrentProcessId()));
+  if (!plain_file_name(ravek::utf8(name_of(own)))) {
+    const std::wstring plain = folder_of(own) + L"\\" + ravek::utf16(temp_copy_name(GetCurrentProcessId()));
     if (!MoveFileExW(own.c_str(), plain.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
     own = plain;
   }
@@ -171,7 +171,7 @@ void delete_self_later() {
   // NOTE: the full path of cmd.exe: a bare name would be looked for in this program's own
   //       folder first, which is the temporary folder.
   const std::wstring cmd_exe = std::wstring(sys, n) + L"\\cmd.exe";
-  std::wstring cmd = widen(self_delete_command(narrow(cmd_exe), narrow(name_of(own))));
+  std::wstring cmd = ravek::utf16(self_delete_command(ravek::utf8(cmd_exe), ravek::utf8(name_of(own))));
   const std::wstring cwd = folder_of(own);
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -196,7 +196,7 @@ std::string default_dir() {
   std::wstring base = known_folder(FOLDERID_UserProgramFiles);
   // NOTE: Wine knows no per-user program folder; Windows puts it here.
   if (base.empty() && !(base = known_folder(FOLDERID_LocalAppData)).empty()) base += L"\\Programs";
-  return base.empty() ? std::string() : narrow(base) + "\\ravek";
+  return base.empty() ? std::string() : ravek::utf8(base) + "\\ravek";
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ int run() {
       g_old_dir = *opt.dir;
     } else if (!opt.temp && CompareStringOrdinal(name_of(own_path()).c_str(), -1, L"uninstall.exe", -1, TRUE) ==
                                 CSTR_EQUAL) {
-      g_old_dir = narrow(folder_of(own_path()));
+      g_old_dir = ravek::utf8(folder_of(own_path()));
       if (relaunch_from_temp()) return 0;
     }
   }

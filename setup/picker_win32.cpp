@@ -31,7 +31,7 @@ void pick_folder(HWND owner, std::wstring initial) {
     IShellItem* item = nullptr;
     if (SUCCEEDED(dlg->Show(owner)) && SUCCEEDED(dlg->GetResult(&item))) {
       PWSTR path = nullptr;
-      if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path) picked = narrow(path);
+      if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path) picked = ravek::utf8(path);
       CoTaskMemFree(path);
       item->Release();
     }
@@ -48,7 +48,7 @@ void open_picker() {
   if (g_dlg_state != 0) return;
   if (g_dlg.joinable()) g_dlg.join();
   g_dlg_state = 1;
-  g_dlg = std::thread(pick_folder, GetActiveWindow(), widen(chosen_dir()));
+  g_dlg = std::thread(pick_folder, GetActiveWindow(), ravek::utf16(chosen_dir()));
 }
 
 }  // namespace rvsetup

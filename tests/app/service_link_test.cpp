@@ -383,16 +383,19 @@ TEST_F(ServiceLink, NoDataFolderNoCacheFile) {
     std::optional<std::string> value;
   };
   std::vector<Env> saved;
-  for (const char* name : {"XDG_DATA_HOME", "HOME", "APPDATA"}) {
+  for (const char* name : {"RAVEK_DATA_DIR", "XDG_DATA_HOME", "HOME", "APPDATA"}) {
     const char* v = std::getenv(name);
     saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
   }
   const fs::path cwd = fs::current_path();
   fs::current_path(dir_);
 #ifndef _WIN32
+  // The test's own data folder too: the rule is about a system that names none.
+  unsetenv("RAVEK_DATA_DIR");
   unsetenv("XDG_DATA_HOME");
   unsetenv("HOME");
   const bool no_folder = ui::Settings::dir().empty();
+  EXPECT_TRUE(no_folder) << "no data folder was expected with RAVEK_DATA_DIR, XDG_DATA_HOME and HOME unset";
 #else
   const bool no_folder = false;  // Windows always names one; the rule is tested natively
 #endif
