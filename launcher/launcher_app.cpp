@@ -133,6 +133,8 @@ ViewInput Launcher::view_input() const {
   return in;
 }
 
+bool Launcher::topmost() const { return ui::read_number(settings_.str("topmost", "0")) != 0; }
+
 bool Launcher::stop() {
   poll_->stop = true;
   return job_.busy || poll_->fetching;

@@ -52,6 +52,8 @@ class Launcher {
   // What the window reported.
   unsigned long act(const ViewResult& r);
   ViewInput view_input() const;
+  // The window stays above all others: "topmost" in settings.ini, a decimal number, not 0.
+  bool topmost() const;
 
   // The Update button.
   void update_now();

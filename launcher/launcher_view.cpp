@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "background.h"
 #include "draw.h"
 #include "imgui.h"
 #include "motion.h"
@@ -43,14 +44,6 @@ void live_dot(ImDrawList* list, ImVec2 centre, bool live) {
   } else {
     list->AddCircleFilled(centre, 2.5f * s, ui::kDim);
   }
-}
-
-// Until the animated backgrounds draw here: a dark diagonal wash.
-void backdrop() {
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::GetBackgroundDrawList()->AddRectFilledMultiColor(
-      vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}, IM_COL32(18, 18, 18, 255),
-      IM_COL32(10, 10, 10, 255), IM_COL32(4, 4, 4, 255), IM_COL32(8, 8, 8, 255));
 }
 
 // [SECTION] brand panel
@@ -199,7 +192,9 @@ int needed_height(float content_bottom, float scale) {
 
 ViewResult draw_launcher(const Model& m, const ViewInput& in) {
   ViewResult out;
-  backdrop();
+  // The souls of ui::look (start-up forces the kind), answering this frame's clicks and keys.
+  ui::react_imgui_input();
+  ui::draw_background();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 o = vp->Pos, size = vp->Size;
   ImGui::SetNextWindowPos(o);

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 #include "host.h"
 #include "launcher_app.h"
@@ -18,12 +20,17 @@ namespace {
 rvlaunch::Env system_env() {
   rvlaunch::Env e;
   e.fetch = [] { return ravek::fetch_config(ravek::kBuildVersion); };
-  // A shot or a recording never starts the update by itself.
-  e.installed_copy = [] { return !ui::shot_mode() && rvlaunch::sys::installed_copy(); };
+  e.installed_copy = rvlaunch::sys::installed_copy;
   e.core_running = rvlaunch::sys::core_running;
-  e.start_core = rvlaunch::sys::start_core;
-  e.start_installer = rvlaunch::sys::start_installer;
-  e.open_page = rvlaunch::sys::open_page;
+  // A shot or a recording starts no program and opens no page; the rest runs as it would,
+  // the download included, so that every state of the window can be rendered.
+  e.start_core = []() -> unsigned long { return ui::shot_mode() ? 0 : rvlaunch::sys::start_core(); };
+  e.start_installer = [](const std::filesystem::path& setup) -> unsigned long {
+    return ui::shot_mode() ? 0 : rvlaunch::sys::start_installer(setup);
+  };
+  e.open_page = [](std::string_view url) {
+    if (!ui::shot_mode()) rvlaunch::sys::open_page(url);
+  };
   e.download_target = rvlaunch::sys::download_target;
   e.download = rvlaunch::sys::download_edges();
   e.default_url = rvlaunch::kDefaultDownloadUrl;
@@ -42,13 +49,14 @@ int main(int argc, char** argv) {
     MessageBoxW(nullptr, L"DirectX 11 is not available.", L"ravek", MB_OK | MB_ICONERROR);
     return 1;
   }
+  ui::set_topmost(launcher.topmost());
 
   int height = rvlaunch::kWindowH;
   bool leaving = false;
   ui::run([&] {
     unsigned long handed_to = launcher.take_results();
     const rvlaunch::ViewResult r = rvlaunch::draw_launcher(launcher.model(), launcher.view_input());
-    if (!leaving && !ui::shot_mode()) handed_to = handed_to ? handed_to : launcher.act(r);
+    if (!leaving) handed_to = handed_to ? handed_to : launcher.act(r);
     if (r.height != height) ui::set_height(height = r.height);
     // The hand-over animation comes later; until then the window closes once the started
     // program is on its way.

@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "utf16_win32.h"
+
 int main() {
   wchar_t log[MAX_PATH] = {};
   if (GetEnvironmentVariableW(L"RAVEK_FAKE_SETUP_LOG", log, MAX_PATH) == 0) return 2;
-  const wchar_t* line = GetCommandLineW();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(n > 0 ? static_cast<size_t>(n - 1) : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8.data(), n, nullptr, nullptr);
+  const std::string utf8 = ravek::utf8(GetCommandLineW());
   FILE* f = _wfopen(log, L"wb");
   if (!f) return 3;
   std::fwrite(utf8.data(), 1, utf8.size(), f);

@@ -1,7 +1,9 @@
 // The launcher as a process under Wine, against the loopback service (which runs this
-// test): its window in each server state and both languages (shots kept in shots/ beside
-// the tests), and a whole self-update of a registered copy, which must start the fake
-// installer with --update --dir and the launcher's folder, and close.
+// test): its window in every state, in both languages and at scales 1 and 2 (shots kept in
+// shots/ beside the tests), and a whole self-update of a registered copy, which must start
+// the fake installer with --update --dir and the launcher's folder, and close. Each test
+// has a data folder of its own (app_files_win32.h): settings.ini and the cached document
+// live there, never in the prefix's per-user folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,11 +14,12 @@
 #include <optional>
 #include <string>
 
+#include "app_files_win32.h"
 #include "png_win32.h"
 #include "process_win32.h"
 #include "service.h"
 #include "settings.h"
-
+#include "utf16_win32.h"
 namespace rvlaunch {
 namespace {
 
@@ -36,31 +39,6 @@ std::string file_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-std::string utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? static_cast<size_t>(n - 1) : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-// The per-user settings.ini as this test found it, put back at the end.
-class SavedFile {
- public:
-  explicit SavedFile(fs::path p) : path_(std::move(p)) {
-    if (fs::exists(path_)) before_ = file_text(path_);
-  }
-  ~SavedFile() {
-    if (before_)
-      std::ofstream(path_, std::ios::binary) << *before_;
-    else
-      fs::remove(path_);
-  }
-
- private:
-  fs::path path_;
-  std::optional<std::string> before_;
-};
 
 // The install registration as this test found it, put back at the end.
 class SavedRegistration {
@@ -109,69 +87,125 @@ class LauncherProcess : public ::testing::Test {
     s.set("max_kps", "3400");
     ASSERT_TRUE(s.save());
   }
-  // Renders the launcher to shots/launcher-<name>.png; true when a varied picture came out.
-  bool shot(const fs::path& program, const std::string& name) {
+  // Renders `program` to shots/launcher-<name>.png at `scale`; true when a varied picture
+  // of the window's width came out. `pid`, when given, receives the process id.
+  bool shot(const fs::path& program, const std::string& name, int scale, DWORD* pid = nullptr) {
     const fs::path png = exe_dir() / ".." / "shots" / ("launcher-" + name + ".png");
     fs::create_directories(png.parent_path());
     fs::remove(png);
-    Process p(quoted(program) + L" --shot " + quoted(png) + L" --frames 90");
+    Process p(quoted(program) + L" --shot " + quoted(png) + L" --frames 60 --motion-scale " +
+              std::to_wstring(scale));
+    if (pid) *pid = p.pid();
     if (!p.ok() || p.wait(60000) != 0) return false;
     const auto pic = ravek::testing::read_png(png);
-    return pic && pic->varied();
+    return pic && pic->varied() && pic->w == static_cast<UINT>(780 * scale);
   }
 
   std::string base_;
-  SavedFile settings_{ui::Settings::dir() / "settings.ini"};
 };
 
-TEST_F(LauncherProcess, ShotsOfEveryServerStateInBothLanguages) {
+// A copy of the test launcher in a folder of its own, registered as the installed one for
+// as long as it lives (the registration as it was is put back).
+class RegisteredCopy {
+ public:
+  explicit RegisteredCopy(const char* name) : dir_(fs::temp_directory_path() / name) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(exe_dir() / "ravek-launcher-testkey.exe", program());
+    registered_ = SavedRegistration::set(dir_.wstring());
+  }
+  ~RegisteredCopy() {
+    saved_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool ok() const { return registered_; }
+  fs::path dir() const { return dir_; }
+  fs::path program() const { return dir_ / "ravek.exe"; }
+
+ private:
+  fs::path dir_;
+  std::optional<SavedRegistration> saved_{std::in_place};
+  bool registered_ = false;
+};
+
+// The download the launcher with process id `pid` writes into the temporary folder.
+fs::path download_of(DWORD pid) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  return fs::path(temp) / (L"ravek-setup-" + std::to_wstring(pid) + L".exe");
+}
+
+// Every state of the window: connecting (the service's answer never ends), online with a notice,
+// no connection, not set up, the switch-off with a notice, an update offered, a required
+// one, and a download under way (a registered copy, whose download stalls at half). Each
+// state is rendered once, the languages and the scales 1 and 2 taking turns, so that every
+// launch counts; RAVEK_LAUNCHER_ALL_SHOTS=1 renders each in both languages at both scales.
+TEST_F(LauncherProcess, ShotsOfEveryState) {
+  struct State {
+    const char* name;
+    const char* service;  // the loopback service's state, nullptr: a build with no address
+    bool registered;
+  };
+  const State states[] = {
+      {"connecting", "trickle", false}, {"online", "current", false},  {"no-connection", "offline", false},
+      {"not-set-up", nullptr, false},  {"switch-off", "off", false},  {"update", "good", false},
+      {"required", "required", false}, {"downloading", "stall", true},
+  };
+  const bool all = env("RAVEK_LAUNCHER_ALL_SHOTS") == "1";
   const fs::path testkey = exe_dir() / "ravek-launcher-testkey.exe";
   const fs::path unset = exe_dir() / "ravek-launcher-unset.exe";
-  for (const char* l : {"en", "ru"}) {
-    lang(l);
-    const std::string suffix = std::string("-") + l;
-    for (const char* s : {"silent", "current", "off", "good", "offline"}) {
-      state(s);
-      EXPECT_TRUE(shot(testkey, s + suffix)) << s << suffix;
+  int turn = 0;
+  for (const State& st : states) {
+    for (int variant = 0; variant < 4; ++variant, ++turn) {
+      const int l = all ? variant % 2 : turn % 2, scale = all ? 1 + variant / 2 : 1 + (turn / 2) % 2;
+      if (!all && variant > 0) break;
+      const char* lang_name = l ? "ru" : "en";
+      const std::string name = std::string(st.name) + "-" + lang_name + "-" + std::to_string(scale) + "x";
+      SCOPED_TRACE(name);
+      lang(lang_name);
+      if (st.service) state(st.service);
+      std::optional<RegisteredCopy> copy;
+      if (st.registered) {
+        copy.emplace("ravek-launcher-shot");
+        ASSERT_TRUE(copy->ok());
+      }
+      DWORD pid = 0;
+      EXPECT_TRUE(shot(st.service ? (copy ? copy->program() : testkey) : unset, name, scale, &pid));
+      // The shot ended the download half-way; the file is never run, and goes here.
+      if (st.registered) fs::remove(download_of(pid));
     }
-    EXPECT_TRUE(shot(unset, "unset" + suffix)) << suffix;
   }
+  // Verified documents were cached in the test's own data folder.
+  EXPECT_NE(ui::Settings(ravek::testing::test_data_dir() / "launcher.ini").str("config", ""), "");
   state("current");
 }
 
 // A registered copy with the application closed updates at once: the download is checked,
 // the installer is started with --update --dir "<launcher folder>", and the launcher closes.
 TEST_F(LauncherProcess, ARegisteredCopyUpdatesItselfThroughTheInstaller) {
-  const fs::path dir = fs::temp_directory_path() / "ravek-launcher-selfupdate";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path launcher = dir / "ravek.exe";
-  fs::copy_file(exe_dir() / "ravek-launcher-testkey.exe", launcher);
-  const fs::path log = dir / "setup-command-line.txt";
+  RegisteredCopy copy("ravek-launcher-selfupdate");
+  ASSERT_TRUE(copy.ok());
+  const fs::path log = copy.dir() / "setup-command-line.txt";
   SetEnvironmentVariableW(L"RAVEK_FAKE_SETUP_LOG", log.c_str());
   lang("en");
-  SavedRegistration registration;
-  ASSERT_TRUE(SavedRegistration::set(dir.wstring()));
   state("good");
 
-  Process p(quoted(launcher));
+  Process p(quoted(copy.program()));
   ASSERT_TRUE(p.ok());
   for (int waited = 0; waited < 40000 && !fs::exists(log); waited += 100) Sleep(100);
   ASSERT_TRUE(fs::exists(log)) << "the installer was not started";
-  Sleep(200);  // the fake writes and closes its file
   EXPECT_EQ(p.wait(15000), 0) << "the launcher did not close after starting the installer";
+  Sleep(200);  // the fake writes and closes its file
 
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  const fs::path setup = fs::path(temp) / (L"ravek-setup-" + std::to_wstring(p.pid()) + L".exe");
+  const fs::path setup = download_of(p.pid());
   wchar_t long_dir[MAX_PATH + 1] = {};
-  GetLongPathNameW(dir.c_str(), long_dir, MAX_PATH + 1);
-  EXPECT_EQ(file_text(log), "\"" + utf8(setup.wstring()) + "\" --update --dir \"" + utf8(long_dir) + "\"");
+  GetLongPathNameW(copy.dir().c_str(), long_dir, MAX_PATH + 1);
+  EXPECT_EQ(file_text(log), "\"" + ravek::utf8(setup.wstring()) + "\" --update --dir \"" + ravek::utf8(long_dir) + "\"");
   EXPECT_TRUE(fs::exists(setup)) << "the verified installer is the file that ran";
   fs::remove(setup);
   SetEnvironmentVariableW(L"RAVEK_FAKE_SETUP_LOG", nullptr);
   state("current");
-  fs::remove_all(dir);
 }
 
 }  // namespace

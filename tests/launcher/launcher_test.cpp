@@ -11,6 +11,7 @@
 #include "launcher_app.h"
 #include "launcher_fakes.h"
 #include "launcher_model.h"
+#include "look.h"
 #include "signing.h"
 #include "tunables.h"
 
@@ -326,6 +327,29 @@ TEST_F(Flow, TheLanguageAndTheLimitComeFromSettings) {
   EXPECT_EQ(ui::lang, 1);
   EXPECT_EQ(l.view_input().max_kps, 4321);
   settle(l);
+}
+
+// The window's look and stacking come from settings.ini too: any saved background gives
+// way to the souls, and "topmost" keeps the window on top when it reads as a non-zero number.
+TEST_F(Flow, TheLookAndTopmostComeFromSettings) {
+  struct Case {
+    const char* topmost;  // nullptr: no key
+    bool on;
+  };
+  const Case cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"0.5", true},
+                        {"-1", true},     {"yes", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topmost ? c.topmost : "(none)");
+    ui::Settings s(dir_ / "settings.ini");
+    s.values.clear();
+    s.set("fx", "waves");
+    if (c.topmost) s.set("topmost", c.topmost);
+    ASSERT_TRUE(s.save());
+    Launcher& l = make();
+    EXPECT_EQ(l.topmost(), c.on);
+    EXPECT_EQ(ui::look.bg, ui::Bg::Souls);
+    settle(l);
+  }
 }
 
 TEST(Cache, NoDataFolderMeansNoCacheFile) { EXPECT_FALSE(open_cache({}).has_value()); }

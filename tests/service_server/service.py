@@ -23,8 +23,10 @@ GET /control/release; GET /control/down makes it answer 500 at once.
 
 The launcher's scenarios: GET /dl/<kind> serves an installer download (see DOWNLOADS), and
 the scenario "launcher" answers with a document chosen by GET /control/launcher/<state>
-(see launcher_payload), whose url points at /dl/<kind> on this service. Downloads over
-64 MiB are generated while they are sent, never held in memory.
+(see launcher_payload), whose url points at /dl/<kind> on this service; the states
+"offline" (500), "silent" (no answer) and "trickle" (an answer whose headers never end)
+stand for a service that is down or slow. Downloads over 64 MiB are generated while they
+are sent, never held in memory.
 """
 import http.server
 import json
@@ -140,6 +142,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(500, b'{"error":"down"}')
         if state == "silent":
             return server.closing.wait(60)
+        if state == "trickle":
+            return self.trickle()
         payload = launcher_payload(server, state)
         self.reply(200, answer(document(server.seed, payload)))
 
@@ -179,6 +183,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             while sent < total:
                 self.wfile.write(chunk[:min(len(chunk), total - sent)])
                 sent += len(chunk)
+        except OSError:
+            pass
+        self.close_connection = True
+
+    def trickle(self):
+        """An answer that never ends: a header line each second until the service ends, so
+        that a client waits for it however long its receive time-out (each read gets data)."""
+        try:
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+            while not self.server.closing.wait(1):
+                self.wfile.write(b"X-Wait: 1\r\n")
+                self.wfile.flush()
         except OSError:
             pass
         self.close_connection = True
@@ -229,6 +245,10 @@ DOWNLOADS = {
     "huge": lambda h: h.stream_zeros(OVER_LIMIT, True),
     "huge-unannounced": lambda h: h.stream_zeros(OVER_LIMIT, False),
     "slow": lambda h: h.send_file(installer(h.server, "new"), pieces=8, pause=0.2),
+    # Half of it with the whole length announced, then nothing until the service ends: a
+    # download that stays at 50 % while a test looks at it.
+    "stall": lambda h: (h.send_file(installer(h.server, "new"), cut=len(installer(h.server, "new")) // 2),
+                        h.server.closing.wait(120)),
     "missing": lambda h: h.reply(404, b"{}"),
 }
 
