@@ -29,6 +29,7 @@
 #include "calibration.h"
 #include "click_sounds.h"
 #include "curve.h"
+#include "discord_rpc.h"
 #include "input_monitor.h"
 #include "macro_sounds.h"
 #include "profiles.h"
@@ -85,7 +86,8 @@ struct App {
 
   // [Persistent settings and services]
   ui::Settings settings;
-  bool discord_rpc = true;  // the presence client itself joins later
+  bool discord_rpc = true;
+  DiscordRpc discord;  // the presence client: its thread runs from start-up to shut-down
   std::atomic<bool> macro_off{false};  // the service switched the macro off
   std::string macro_reason;
   int64_t macro_off_at = 0;            // seconds since 1970, 0 = not given
@@ -182,7 +184,7 @@ struct App {
   std::filesystem::path dialog_path;
   std::thread dialog_thread;
 
-  // Later, with their modules: the Discord presence client, the now-playing reader.
+  // Later, with its module: the now-playing reader.
 };
 
 // The one App, set by main (and by each test) right after constructing it.

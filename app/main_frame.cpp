@@ -187,6 +187,7 @@ void draw_page() {
     case kPageBall: page_ball(); return;
     case kPageTools: page_tools(); return;
     case kPageInputLab: page_lab(); return;
+    case kPageAbout: page_account(); return;
     default: page_title_only(g->page); return;
   }
 }

@@ -23,6 +23,7 @@
 #include "motion_script.h"
 #include "mouse_lock.h"
 #include "page_lab.h"
+#include "presence.h"
 #include "profiles.h"
 #include "service_link.h"
 #include "service_update.h"
@@ -88,12 +89,14 @@ int run(int argc, char** argv) {
     start_guard();
     start_config_poll(config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
     start_sounds();
+    app.discord.start(RAVEK_DISCORD_CLIENT_ID);
     ui::set_stream_proof(app.stream_proof);
     ui::set_topmost(app.topmost);
   }
 
   ui::run([&config_cache, &config_poll] {
     take_config(*config_poll, config_cache);
+    update_presence();
     main_frame();
   });
 
@@ -104,6 +107,7 @@ int run(int argc, char** argv) {
   app.ball.run(false);
   app.quit = true;
   config_poll->stop = true;
+  app.discord.stop();  // closing the pipe clears the presence
   if (app.guard_thread.joinable()) app.guard_thread.join();
   release_lock();  // a lock taken while no guard ran (shot mode) must not outlive us
   if (app.typing_thread.joinable()) app.typing_thread.join();

@@ -88,6 +88,9 @@ bool subpage_link(const char* id, const char* label, const char* note, float wid
 // A sub-page header at C0: a back button to `back_page` and the title; moves C0 down.
 void subpage_back(const char* title, int back_page, const char* back_en, const char* back_ru);
 
+// The About page's Discord row: "Off", "Connected" or "Not running".
+const char* discord_state();
+
 // The pages. Each lays itself out in C0..C1.
 void page_macro();
 void page_engine();
@@ -97,5 +100,6 @@ void page_look();
 void page_ball();
 void page_tools();
 void page_lab();
+void page_account();
 
 }  // namespace rvapp
