@@ -23,8 +23,9 @@ const char* discord_state() {
 namespace {
 
 void open_launcher_clicked() {
-  if (open_launcher() != 0) {
-    ui::close();  // the launcher has the screen now
+  ui::pass_rect();  // the launcher opens out of this window
+  if (const unsigned long pid = open_launcher()) {
+    ui::transition_out(pid);
     return;
   }
   flash(ui::tr("ravek.exe not found next to this app.", "ravek.exe не найден рядом с приложением."));

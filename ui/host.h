@@ -41,6 +41,13 @@ void set_topmost(bool on);
 // Hides the window from screen capture (recording, streaming, screenshots), or shows it
 // again; where the system cannot, the window stays capturable. UI thread.
 void set_stream_proof(bool on);
+// Before starting another program of ours: this window's screen rectangle in "RAVEK_FROM",
+// which the other program inherits and opens out of. UI thread.
+void pass_rect();
+// After starting it (process `pid`): this window waits for the other program's window, then
+// closes; if that program ends without showing one, this window stays. Input is ignored
+// meanwhile. Once per hand-over. UI thread.
+void transition_out(unsigned long pid);
 // The motion frame index, -1 outside motion mode.
 int motion_frame();
 // True while rendering for "--shot" or "--motion": the window is never shown.

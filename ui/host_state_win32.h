@@ -31,6 +31,7 @@ struct State {
   bool minimized = false;
   bool show = true;        // the window is meant to be visible (false while hidden to the tray)
   bool previewing = false;
+  bool topmost = false;    // as last set; a cancelled hand-over puts it back
 
   bool has_from = false;
   float from_a[2] = {0, 0}, from_b[2] = {0, 0};

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_state_win32.h"
@@ -60,6 +61,15 @@ RECT work_area_of(HMONITOR mon) {
 
 IRect to_irect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// A hand-over under way: the program we started, until its window shows.
+struct HandOverWait {
+  HANDLE process = nullptr;
+  DWORD pid = 0;
+  ULONGLONG since = 0;
+  bool started = false;  // once per run, unless the other program ended without a window
+};
+HandOverWait g_hand;
+
 }  // namespace
 
 float scale() { return g.scale; }
@@ -98,8 +108,28 @@ void set_height(int h) {
 }
 
 void set_topmost(bool on) {
+  g.topmost = on;
   if (g.hwnd)
     SetWindowPos(g.hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void pass_rect() {
+  RECT r;
+  if (!g.hwnd || !GetWindowRect(g.hwnd, &r)) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+  SetEnvironmentVariableA("RAVEK_FROM", text);
+}
+
+void transition_out(unsigned long pid) {
+  if (g_hand.started || !g.hwnd) return;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) {
+    close();  // nothing to wait on: the other program already has the screen or is gone
+    return;
+  }
+  g_hand = {process, pid, GetTickCount64(), true};
+  SetWindowPos(g.hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void set_stream_proof(bool on) {
@@ -206,6 +236,7 @@ LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const bool input = (msg >= WM_MOUSEFIRST && msg <= 0x20E) || (msg >= WM_KEYFIRST && msg <= 0x109);
   // The interface never reacts to the program's own synthetic keystrokes.
   if (input && static_cast<uint32_t>(GetMessageExtraInfo()) == ravek::tag_spam) return 0;
+  if (input && g_hand.process) return 0;  // leaving: the other program has the user now
   if (ImGui_ImplWin32_WndProcHandler(hwnd, msg, wp, lp)) return 1;
   if (msg == g.taskbar_created && g.taskbar_created && g.tray) {
     g.tray = false;  // Explorer restarted: the icon is gone
@@ -388,6 +419,34 @@ bool pump_messages() {
   return !quit;
 }
 
+BOOL CALLBACK find_shown_window(HWND w, LPARAM lp) {
+  auto* wanted = reinterpret_cast<std::pair<DWORD, bool>*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner != wanted->first || !IsWindowVisible(w)) return TRUE;
+  wanted->second = true;
+  return FALSE;
+}
+
+// The hand-over's wait, once per loop pass: frames go on meanwhile.
+void tick_hand_over() {
+  if (!g_hand.process) return;
+  std::pair<DWORD, bool> wanted{g_hand.pid, false};
+  EnumWindows(find_shown_window, reinterpret_cast<LPARAM>(&wanted));
+  const bool running = WaitForSingleObject(g_hand.process, 0) == WAIT_TIMEOUT;
+  const double waited = static_cast<double>(GetTickCount64() - g_hand.since) / 1000.0;
+  const HandOver step = hand_over_step(wanted.second, running, waited);
+  if (step == HandOver::wait) return;
+  CloseHandle(g_hand.process);
+  g_hand.process = nullptr;
+  if (step == HandOver::leave) {
+    if (g.hwnd) DestroyWindow(g.hwnd);
+    return;
+  }
+  g_hand.started = false;  // the user may try again
+  set_topmost(g.topmost);
+}
+
 void feed_simulated_mouse(int frame) {
   const SimMouse m = simulated_mouse(g.opt, frame, g.scale);
   ImGuiIO& io = ImGui::GetIO();
@@ -437,6 +496,7 @@ void run(const std::function<void()>& frame) {
 
   for (;;) {
     if (!pump_messages()) break;
+    tick_hand_over();
     if (!g.hwnd || !IsWindow(g.hwnd)) break;
     const bool visible = IsWindowVisible(g.hwnd) != FALSE;
     if (!shot && (g.minimized || !visible)) {

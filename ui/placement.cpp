@@ -78,4 +78,11 @@ FrameTimes summarize_frames(std::vector<double> times) {
   return {at(0.5), at(0.9), times.back()};
 }
 
+HandOver hand_over_step(bool other_window_shown, bool other_running, double waited_seconds) {
+  if (other_window_shown) return HandOver::leave;
+  // NOTE: leaving after the other program ended would leave the user with no window at all.
+  if (!other_running) return HandOver::stay;
+  return waited_seconds >= kHandOverSeconds ? HandOver::leave : HandOver::wait;
+}
+
 }  // namespace ui

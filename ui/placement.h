@@ -52,6 +52,14 @@ struct SimMouse {
 };
 SimMouse simulated_mouse(const HostOptions& opt, int frame, float scale);
 
+// Handing the screen to another program of ours: the window that started it waits for the
+// other program's window before it goes, so the user never sees both or neither. It waits
+// while the other program runs without a window, for at most kHandOverSeconds (a slow start
+// still gets the screen); a program that ended without showing one leaves us in place.
+enum class HandOver { wait, leave, stay };
+inline constexpr double kHandOverSeconds = 4;
+HandOver hand_over_step(bool other_window_shown, bool other_running, double waited_seconds);
+
 // How long the frames of a shot took to build and submit: the median, the 90th percentile
 // and the longest, in the unit given (all 0 for no frames).
 struct FrameTimes {

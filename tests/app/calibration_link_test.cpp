@@ -137,9 +137,11 @@ TEST_F(CalibrationLink, FirstStartCalibratesOnlyANeverCalibratedPcOutsideShots) 
     bool shot, starts;
   } cases[] = {{0, false, true}, {0, true, false}, {800, false, false}};
   for (const auto& c : cases) {
+    join_calibration();
     app().max_kps = c.max_kps;
     calibrate_first_start(c.shot);
-    EXPECT_EQ(app().calibrating.load(), c.starts) << c.max_kps << " " << c.shot;
+    // The thread is left to join even when its quick steps are already over.
+    EXPECT_EQ(app().cal_thread.joinable(), c.starts) << c.max_kps << " " << c.shot;
     wait_until_done();
     handle_events();
   }

@@ -21,6 +21,7 @@ class AccountPage : public testing::ScreenTest {
     load_settings();
     load_profiles();
     ui_test::g_close_calls = 0;
+    ui_test::g_pass_rect_calls = 0;
   }
   void draw_frame() override {
     C0 = {234, 74};
@@ -45,7 +46,10 @@ TEST_F(AccountPage, DiscordSwitchSavesAndShowsOffAtOnce) {
 
 TEST_F(AccountPage, NoLauncherShowsTheNoticeAndKeepsRunning) {
   settle();
+  ui_test::g_transition_pid = 0;
   click("Open launcher");
+  EXPECT_EQ(ui_test::g_pass_rect_calls, 1) << "the rectangle goes before the launcher starts";
+  EXPECT_EQ(ui_test::g_transition_pid, 0u);
   EXPECT_EQ(ui_test::g_close_calls, 0);
   EXPECT_EQ(app().notice, "ravek.exe not found next to this app.");
   for (int i = 0; i < 10; ++i) step();  // the page goes on drawing

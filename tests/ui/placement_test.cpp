@@ -128,3 +128,26 @@ TEST(FrameTimes, MedianPercentileAndLongest) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// The other program's window ends the wait; one that ended without a window keeps ours; a
+// running one without a window gets four seconds.
+TEST(HandOverStep, WaitsForTheOtherWindowButNeverLeavesNone) {
+  const struct {
+    bool shown, running;
+    double waited;
+    HandOver step;
+  } cases[] = {
+      {true, true, 0.1, HandOver::leave},  {true, false, 0.1, HandOver::leave},
+      {false, true, 0.0, HandOver::wait},  {false, true, 3.9, HandOver::wait},
+      {false, true, 4.0, HandOver::leave}, {false, false, 0.5, HandOver::stay},
+      {false, false, 9.0, HandOver::stay},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hand_over_step(c.shown, c.running, c.waited), c.step) << c.shown << c.running << c.waited;
+}
+
+}  // namespace
+}  // namespace ui

@@ -9,6 +9,8 @@ int g_close_calls = 0;
 int g_topmost = -1;
 int g_stream_proof = -1;
 int g_motion_frame = -1;
+int g_pass_rect_calls = 0;
+unsigned long g_transition_pid = 0;
 }  // namespace ui_test
 
 void ui::minimize() { ++ui_test::g_minimize_calls; }
@@ -16,3 +18,5 @@ void ui::close() { ++ui_test::g_close_calls; }
 void ui::set_topmost(bool on) { ui_test::g_topmost = on; }
 void ui::set_stream_proof(bool on) { ui_test::g_stream_proof = on; }
 int ui::motion_frame() { return ui_test::g_motion_frame; }
+void ui::pass_rect() { ++ui_test::g_pass_rect_calls; }
+void ui::transition_out(unsigned long pid) { ui_test::g_transition_pid = pid; }

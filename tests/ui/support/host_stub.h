@@ -10,5 +10,7 @@ extern int g_close_calls;
 extern int g_topmost;
 extern int g_stream_proof;
 extern int g_motion_frame;  // -1: not in motion mode
+extern int g_pass_rect_calls;
+extern unsigned long g_transition_pid;  // the last ui::transition_out, 0: none
 
 }  // namespace ui_test
