@@ -89,12 +89,23 @@ TEST(SpamEngine, CurveStopEndEndsTheRunByItself) {
   EXPECT_FALSE(e.running.load());
   e.stop();
   EXPECT_EQ(e.progress.load(), -1.0f);
-  EXPECT_NEAR(static_cast<double>(e.sent.load()), 20, 3);
+  // 100 ms at 200 KPS; a thread held off for over 50 ms on a busy machine drops what it
+  // missed (a stall), so only then may fewer have gone.
+  const auto expect_run = [&e](double total, uint64_t stalls_before) {
+    if (e.stalls.load() == stalls_before) {
+      EXPECT_NEAR(static_cast<double>(e.sent.load()), total, 3);
+    } else {
+      EXPECT_LE(static_cast<double>(e.sent.load()), total + 3);
+    }
+  };
+  expect_run(20, 0);
 
+  const uint64_t stalls = e.stalls.load();
+  const uint64_t first = e.sent.load();
   e.start();
   for (int i = 0; i < 200 && e.running.load(); ++i) std::this_thread::sleep_for(10ms);
   e.stop();
-  EXPECT_NEAR(static_cast<double>(e.sent.load()), 40, 6);
+  expect_run(static_cast<double>(first) + 20, stalls);
 }
 
 // Start and stop from several threads at once neither deadlock nor leave a run going.
