@@ -3,7 +3,9 @@
 // while the game is in front and the run stops once another window comes to the front; the
 // store version counts only while titled "Roblox"; a run from the run button survives our
 // own window in front; the mouse lock holds the right button and the clip until each of its
-// releases, and none leaves the button down.
+// releases, and none leaves the button down; a ball curve arrives through raw input in the
+// sizes and order of its maths. Every wait polls a state against the clock: the machine
+// may be loaded, and a fixed pause is either too short there or wasted elsewhere.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -94,8 +96,6 @@ class Core {
     written_ = testing::write_app_settings(values);
     app_ = std::make_unique<Process>(quoted(testing::core_program()));
     if (app_->ok()) hwnd_ = testing::find_main_window(app_->pid(), 30000);
-    // The guard's first passes and the first frames.
-    std::this_thread::sleep_for(1000ms);
   }
   bool ok() const { return written_ && hwnd_; }
   HWND hwnd() const { return hwnd_; }
@@ -148,6 +148,29 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// Polls `done` until it holds or `limit` has passed on the clock; true when it held.
+template <class Done>
+bool within(std::chrono::milliseconds limit, Done done) {
+  for (const auto until = Clock::now() + limit;;) {
+    if (done()) return true;
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// Holds the start key in the game until keystrokes flow, and leaves it held. The guard
+// takes up to one pass to see the game in front, and a press before that is refused, as
+// it should be: then the key is let go and pressed again.
+bool hold_start_in_game(Counter& count) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!testing::xdo("keydown e")) return false;
+    const uint64_t before = count.now();
+    if (within(1500ms, [&] { return count.now() - before > 10; })) return true;
+    testing::xdo("keyup e");
+  }
+  return false;
+}
+
 // Hold the start key in the game: the run goes while the game is in front and stops when
 // another program comes to the front; the store version counts only while titled "Roblox".
 TEST(AppGuard, StartKeyWorksInTheGameAndStopsWhenItLeaves) {
@@ -156,47 +179,43 @@ TEST(AppGuard, StartKeyWorksInTheGameAndStopsWhenItLeaves) {
   ASSERT_TRUE(count.ok());
   Core core;
   ASSERT_TRUE(core.ok());
-  Standin game("robloxplayerbeta.exe", "Roblox");
-  Standin other("game_standin.exe", "Notes");
-  ASSERT_TRUE(game.ok() && other.ok());
   const testing::KeyReleaser release_e("e");
 
-  // Refused while another program is in front.
+  // Refused while another program is in front; the game has not been in front yet, so
+  // there is no guard pass to wait for.
+  Standin other("game_standin.exe", "Notes");
+  ASSERT_TRUE(other.ok());
   ASSERT_TRUE(other.front());
-  std::this_thread::sleep_for(100ms);
   ASSERT_TRUE(testing::xdo("keydown e"));
-  EXPECT_EQ(count.over(400ms), 0u) << "the start key worked outside the game";
+  EXPECT_EQ(count.over(300ms), 0u) << "the start key worked outside the game";
   ASSERT_TRUE(testing::xdo("keyup e"));
 
+  Standin game("robloxplayerbeta.exe", "Roblox");
+  ASSERT_TRUE(game.ok());
   ASSERT_TRUE(game.front());
-  std::this_thread::sleep_for(100ms);  // a few guard passes
-  ASSERT_TRUE(testing::xdo("keydown e"));
-  EXPECT_GT(count.over(500ms), 10u) << "no keystrokes while the game is in front";
+  ASSERT_TRUE(hold_start_in_game(count)) << "no keystrokes while the game is in front";
   const auto switched = other.front();
   ASSERT_TRUE(switched);
-  const auto last = count.last_growth(*switched, 600ms);
+  const auto last = count.last_growth(*switched, 500ms);
   const double stop_ms = ms_between(*switched, last);
   // The guard looks every 25 ms; what is printed is that plus the delivery of the last
   // keystrokes on this machine. The bound only says the run ended while the key was held.
   std::printf("start key run: last keystroke %.1f ms after the switch\n", stop_ms);
-  EXPECT_LT(stop_ms, 500.0) << "the run went on after the game left the front";
-  EXPECT_EQ(count.over(300ms), 0u);
+  EXPECT_LT(stop_ms, 400.0) << "the run went on after the game left the front";
+  EXPECT_EQ(count.over(200ms), 0u);
   ASSERT_TRUE(testing::xdo("keyup e"));
 
-  // The store version: only while its title is exactly "Roblox".
+  // The store version: only while its title is exactly "Roblox". Its window comes to the
+  // front from "Notes", which the guard has long seen.
   Standin store("windows10universal.exe", "RobloxSettings");
   ASSERT_TRUE(store.ok());
   ASSERT_TRUE(store.front());
-  std::this_thread::sleep_for(100ms);
   ASSERT_TRUE(testing::xdo("keydown e"));
-  EXPECT_EQ(count.over(400ms), 0u) << "the store version counted under another title";
+  EXPECT_EQ(count.over(300ms), 0u) << "the store version counted under another title";
   ASSERT_TRUE(testing::xdo("keyup e"));
   store.retitle("Roblox");
-  std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(testing::xdo("keydown e"));
-  EXPECT_GT(count.over(400ms), 10u) << "the store version titled Roblox did not count";
+  EXPECT_TRUE(hold_start_in_game(count)) << "the store version titled Roblox did not count";
   ASSERT_TRUE(testing::xdo("keyup e"));
-  std::this_thread::sleep_for(100ms);
   EXPECT_EQ(core.close(), 0);
 }
 
@@ -214,17 +233,23 @@ TEST(AppGuard, RunButtonRunSurvivesOurOwnWindowOnly) {
   POINT p = kRunButton;
   ClientToScreen(core.hwnd(), &p);
   ASSERT_TRUE(testing::xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)));
-  std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(testing::xdo("click 1"));
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(GetForegroundWindow(), core.hwnd());
-  EXPECT_GT(count.over(500ms), 10u) << "the run button's run did not keep going";
+  // A click before the first frames is lost (nothing is drawn to take it): click again
+  // until the run goes. A click that started it shows within milliseconds at 500 KPS.
+  bool running = false;
+  for (int attempt = 0; attempt < 3 && !running; ++attempt) {
+    ASSERT_TRUE(testing::xdo("click 1"));
+    const uint64_t before = count.now();
+    running = within(1500ms, [&] { return count.now() - before > 10; });
+  }
+  ASSERT_TRUE(running) << "the run button started no run";
+  EXPECT_TRUE(within(1000ms, [&] { return GetForegroundWindow() == core.hwnd(); }));
+  EXPECT_GT(count.over(300ms), 10u) << "the run button's run did not keep going";
   const auto switched = other.front();
   ASSERT_TRUE(switched);
-  const double stop_ms = ms_between(*switched, count.last_growth(*switched, 600ms));
+  const double stop_ms = ms_between(*switched, count.last_growth(*switched, 500ms));
   std::printf("run button run: last keystroke %.1f ms after the switch\n", stop_ms);
-  EXPECT_LT(stop_ms, 500.0) << "the run went on after another program came to the front";
-  EXPECT_EQ(count.over(300ms), 0u);
+  EXPECT_LT(stop_ms, 400.0) << "the run went on after another program came to the front";
+  EXPECT_EQ(count.over(200ms), 0u);
   EXPECT_EQ(core.close(), 0);
 }
 
@@ -240,12 +265,9 @@ bool clipped_to_lock(RECT* out = nullptr) {
   return r.right - r.left == 1 && r.bottom - r.top == 1;
 }
 
-// Waits up to a second for the lock to be on (or off): right button and clip alike.
-bool lock_becomes(bool on) {
-  for (auto start = Clock::now(); Clock::now() - start < 1s;) {
-    if (right_button_down() == on && clipped_to_lock() == on) return true;
-    std::this_thread::sleep_for(10ms);
-  }
+// Waits up to `limit` for the lock to be on (or off): right button and clip alike.
+bool lock_becomes(bool on, std::chrono::milliseconds limit = 2000ms) {
+  if (within(limit, [on] { return right_button_down() == on && clipped_to_lock() == on; })) return true;
   RECT r{};
   GetClipCursor(&r);
   std::printf("right button %s, clip %ld,%ld,%ld,%ld\n", right_button_down() ? "down" : "up", r.left, r.top, r.right,
@@ -270,9 +292,16 @@ TEST(AppGuard, MouseLockHoldsTheButtonUntilEachRelease) {
   if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
   auto core = std::make_unique<Core>();
   ASSERT_TRUE(core->ok());
-  Standin game("robloxplayerbeta.exe", "Roblox");
   Standin other("game_standin.exe", "Notes");
-  ASSERT_TRUE(game.ok() && other.ok());
+  ASSERT_TRUE(other.ok());
+  // Locking with another program in front does nothing (the game has not been in front,
+  // so no guard pass is pending).
+  ASSERT_TRUE(other.front());
+  ASSERT_TRUE(testing::xdo("key l"));
+  EXPECT_FALSE(lock_becomes(true, 400ms)) << "locked outside the game";
+
+  Standin game("robloxplayerbeta.exe", "Roblox");
+  ASSERT_TRUE(game.ok());
   const struct {
     const char* what;
     std::function<void()> release;
@@ -285,7 +314,6 @@ TEST(AppGuard, MouseLockHoldsTheButtonUntilEachRelease) {
   };
   for (const auto& p : paths) {
     ASSERT_TRUE(game.front()) << p.what;
-    std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(right_button_down()) << p.what;
     ASSERT_FALSE(clipped_to_lock()) << p.what;
     ASSERT_TRUE(lock_in_game()) << "no lock before " << p.what;
@@ -296,14 +324,6 @@ TEST(AppGuard, MouseLockHoldsTheButtonUntilEachRelease) {
     p.release();
     EXPECT_TRUE(lock_becomes(false)) << p.what << " left the lock on";
   }
-  // Locking with another program in front does nothing.
-  core = std::make_unique<Core>();
-  ASSERT_TRUE(core->ok());
-  ASSERT_TRUE(other.front());
-  std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(testing::xdo("key l"));
-  EXPECT_FALSE(lock_becomes(true)) << "locked outside the game";
-  EXPECT_EQ(core->close(), 0);
 }
 
 // [SECTION] Ball curve
@@ -334,7 +354,9 @@ std::vector<testing::RawEntry> expected_shot(int angle, uint16_t hit_vk) {
 }
 
 // NOTE: Wine applies the pointer acceleration to the raw input of injected relative moves
-//       (Windows reports them as sent), so the test turns it off for the program it starts.
+//       (Windows reports them as sent): with the default settings every step above 6
+//       counts arrives doubled. Wine honours the acceleration switched off, so the test
+//       does that for the program it starts (in the test prefix, put back afterwards).
 class FlatMouse {
  public:
   FlatMouse() {
@@ -352,9 +374,7 @@ class FlatMouse {
 
 // A press of the ball key with "Right + Left": the camera moves right, K is hit and the
 // camera comes back, in the sizes and order of the maths.
-// NOTE: disabled until it passes under Wine: the shot arrives, but the recorded sizes are
-//       still being checked against Wine's handling of injected relative moves.
-TEST(AppGuard, DISABLED_BallCurveMovesAndHitsInOrder) {
+TEST(AppGuard, BallCurveMovesAndHitsInOrder) {
   if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
   constexpr uint16_t kHitKey = 0x4B;  // K: a key, so the hit clicks no window
   const FlatMouse flat;
@@ -363,12 +383,17 @@ TEST(AppGuard, DISABLED_BallCurveMovesAndHitsInOrder) {
   Standin game("robloxplayerbeta.exe", "Roblox");
   ASSERT_TRUE(game.ok());
   ASSERT_TRUE(game.front());
-  std::this_thread::sleep_for(100ms);
   testing::RawLog log(tag_ball);
   ASSERT_TRUE(log.ok());
-  ASSERT_TRUE(testing::xdo("key c"));
-  std::this_thread::sleep_for(400ms);
   const std::vector<testing::RawEntry> want = expected_shot(90, kHitKey);
+  // A press before the guard's first look at the game is refused: press again then. A
+  // shot lasts some 40 ms, so one that went arrives well within the wait.
+  bool shot = false;
+  for (int attempt = 0; attempt < 3 && !shot; ++attempt) {
+    ASSERT_TRUE(testing::xdo("key c"));
+    shot = within(2000ms, [&] { return log.size() >= want.size(); });
+  }
+  ASSERT_TRUE(shot) << log.size() << " of " << want.size() << " records arrived";
   const auto got = log.take();
   if (got.size() != want.size())
     for (const auto& e : got) std::printf("%s %d,%d %x%s\n", e.mouse ? "move" : "key", e.dx, e.dy, e.make, e.down ? " down" : "");

@@ -18,6 +18,8 @@ constexpr UINT kActivate = WM_APP + 1;
 LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case kActivate:
+      // On top too: the lock's right button at the centre of the screen must land here.
+      SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       SetForegroundWindow(w);
       SetActiveWindow(w);
       SetFocus(w);
@@ -46,8 +48,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = L"ravek_game_standin";
   RegisterClassW(&wc);
-  HWND w = CreateWindowExW(0, wc.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 420, 120, 480,
-                           360, nullptr, nullptr, instance, nullptr);
+  // Over the centre of the screen, as the full-screen game is: the mouse lock presses the
+  // right button there, and a press landing in another window would activate that one.
+  constexpr int kW = 480, kH = 360;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - kW) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - kH) / 2;
+  HWND w = CreateWindowExW(0, wc.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, kW, kH,
+                           nullptr, nullptr, instance, nullptr);
   if (!w) return 1;
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
