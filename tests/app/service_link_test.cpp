@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "fake_desktop.h"
+#include "game_guard.h"
+#include "mouse_lock.h"
 #include "signing.h"
 #include "tunables.h"
 
@@ -48,6 +51,7 @@ class ServiceLink : public testing::AppTest {
   void TearDown() override {
     ui::Settings::before_replace = nullptr;
     AppTest::TearDown();
+    set_desktop(nullptr);
   }
   fs::path cache_path() const { return dir_ / "service.ini"; }
   bool running() { return app().engine.running; }
@@ -69,6 +73,28 @@ TEST_F(ServiceLink, SwitchOffStopsTheMacroReleasesTheMouseAndRaisesTheDialog) {
   EXPECT_EQ(app().macro_reason, "server move");
   EXPECT_EQ(app().macro_off_at, 1700000123);
   EXPECT_TRUE(app().notice.empty());
+}
+
+// The switch-off through the real lock: the right button goes up and the cursor is freed,
+// and no new lock is taken while the macro is off.
+TEST_F(ServiceLink, SwitchOffLetsTheLockedRightButtonUp) {
+  auto d = std::make_unique<testing::FakeDesktop>();
+  testing::FakeDesktop& desk = *d;
+  set_desktop(std::move(d));
+  bind_mouse_lock_hooks();
+  desk.front(desk.add("robloxplayerbeta.exe", "Roblox"));
+  app().roblox_front = true;
+  lock_mouse(true);
+  ASSERT_TRUE(app().mouse_locked);
+  ASSERT_TRUE(desk.right_down());
+  desk.take_log();
+  ASSERT_TRUE(apply_config(off_doc()));
+  EXPECT_FALSE(app().mouse_locked);
+  EXPECT_FALSE(desk.right_down());
+  EXPECT_EQ(desk.take_log(), (std::vector<std::string>{"right up", "unclip"}));
+  lock_mouse(true);
+  EXPECT_FALSE(app().mouse_locked);
+  EXPECT_FALSE(desk.right_down());
 }
 
 TEST_F(ServiceLink, SwitchOffLeavesACalibrationItsEngine) {
