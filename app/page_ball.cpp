@@ -341,7 +341,7 @@ void timing_card(ImVec2 size) {
     if (num_slider(ui::tr("Delay", "Задержка"),
                    ui::tr("From the turn to the hit. 25 ms is what curved right in the old macro.",
                           "От поворота до удара. 25 мс — то, что правильно крутило в старом макросе."),
-                   "##bdelay", &delay, 0, 200, 25, ui::tr(" ms", " мс"), 1, false, 170 * ui::scale()))
+                   "##bdelay", &delay, 0, 200, 25, ui::tr(" ms", " мс"), 1, false, 170))
       g->ball.delay_ms = static_cast<int>(std::lround(delay));
     float top = static_cast<float>(g->ball.vmax);
     if (num_slider(ui::tr("Max up", "Макс. вверх"),
@@ -351,7 +351,7 @@ void timing_card(ImVec2 size) {
                           "Насколько рывок может поднять камеру, в отсчётах мыши. Roblox останавливает камеру "
                           "наверху: лишнее там теряется, и возврат каждый раз опускает камеру ниже. Если после "
                           "рывков вверх камера уходит вниз — уменьшайте, пока не станет возвращаться ровно."),
-                   "##bvmax", &top, 50, 2000, 400, "", 1, false, 170 * ui::scale()))
+                   "##bvmax", &top, 50, 2000, 400, "", 1, false, 170))
       g->ball.vmax = static_cast<int>(std::lround(top));
   }
   ui::end_section();

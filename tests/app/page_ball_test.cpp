@@ -9,6 +9,8 @@
 #include "app_settings.h"
 #include "ball_edit.h"
 #include "ball_fire.h"
+#include "scale.h"
+#include "scale_stub.h"
 #include "screen_driver.h"
 #include "screens.h"
 
@@ -26,8 +28,9 @@ class BallPage : public testing::ScreenTest {
     load_settings();
   }
   void draw_frame() override {
-    C0 = {234, 74};
-    C1 = {1066, 656};
+    const float s = ui::scale();
+    C0 = {234 * s, 74 * s};
+    C1 = {1066 * s, 656 * s};
     page_ball();
     if (g_save_later) {
       g_save_later = false;
@@ -103,6 +106,28 @@ TEST_F(BallPage, NewAndDeletedPresets) {
   EXPECT_EQ(app().ball_preset, 11);
   EXPECT_EQ(saved_presets(), "0:90,-90:Preset 2");
   EXPECT_EQ(on_disk().str("ball_sel", ""), "11");
+}
+
+// The TIMING rows keep their shape at every interface scale: the value field and the
+// slider sit where they sit at scale 1, only larger.
+TEST_F(BallPage, TimingRowsScaleAsAWhole) {
+  auto field_and_slider = [this](float scale) {
+    const ui_test::ScopedScale scoped(scale);
+    ImGui::GetIO().DisplaySize = {1080 * scale, 700 * scale};
+    settle();
+    const auto field = ui_test::find_item("##f");
+    const auto slider = ui_test::find_item("##s");
+    EXPECT_TRUE(field && slider) << scale;
+    if (!field || !slider) return std::pair<float, float>{};
+    return std::pair<float, float>{(field->min.x - C0.x) / scale, (slider->max.x - C0.x) / scale};
+  };
+  const auto at1 = field_and_slider(1);
+  for (const float scale : {1.5f, 2.0f}) {
+    const auto at = field_and_slider(scale);
+    EXPECT_NEAR(at.first, at1.first, 1) << "the value field moved at scale " << scale;
+    EXPECT_NEAR(at.second, at1.second, 1) << "the slider's end moved at scale " << scale;
+  }
+  ImGui::GetIO().DisplaySize = {1080, 700};
 }
 
 }  // namespace

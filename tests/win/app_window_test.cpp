@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -64,20 +66,23 @@ std::optional<testing::Picture> shoot(const std::string& name, const std::wstrin
 
 double level(const testing::Picture& p, RECT r) { return p.mean_level(r.left, r.top, r.right, r.bottom); }
 
-// Every built page in both languages, and the main screen also at scale 1.5.
+// Every built page in both languages, the main screen also at scale 1.5 and the Ball page,
+// the densest, at 1.5 and 2.
 TEST(AppWindow, ShotsInBothLanguagesAndTwoScales) {
   write_settings({});
   struct Shot {
     int page;
     float scale;
   };
-  const Shot shots[] = {{0, 1}, {0, 1.5f}, {1, 1}, {2, 1}, {7, 1}, {5, 1}, {5, 1.5f}};
+  const Shot shots[] = {{0, 1}, {0, 1.5f}, {1, 1}, {2, 1}, {7, 1}, {5, 1}, {5, 1.5f}, {9, 1}, {9, 1.5f}, {9, 2}};
   for (const char* lang : {"en", "ru"}) {
     for (const Shot& shot : shots) {
-      const bool big = shot.scale != 1;
-      const std::string name = "page" + std::to_string(shot.page) + "-" + lang + (big ? "-1.5x" : "-1x");
+      char scale[8];
+      std::snprintf(scale, sizeof scale, "%g", static_cast<double>(shot.scale));
+      const std::string name = "page" + std::to_string(shot.page) + "-" + lang + "-" + scale + "x";
       const std::wstring options = L"--frames 8 --page " + std::to_wstring(shot.page) + L" --lang " +
-                                   std::wstring(lang, lang + 2) + L" --motion-scale " + (big ? L"1.5" : L"1");
+                                   std::wstring(lang, lang + 2) + L" --motion-scale " +
+                                   std::wstring(scale, scale + std::strlen(scale));
       const auto pic = shoot(name, options);
       ASSERT_TRUE(pic) << name;
       EXPECT_EQ(pic->w, static_cast<UINT>(std::lround(1080 * shot.scale))) << name;
