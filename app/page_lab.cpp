@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -33,9 +34,30 @@ float ring_mean(const std::array<float, kLabSamples>& ring, int index, int n) {
   return sum / static_cast<float>(n);
 }
 
-// What the page showed in its last frame (lab_report).
+// What the page showed in its last frame (lab_report), and when the counters were read, on
+// the steady clock that a test in another process reads too.
 bool g_shown_valid = false;
 LabFigures g_shown;
+std::chrono::steady_clock::time_point g_shown_at;
+
+// When the rings took their last samples, newest first, as far as the page saw them taken
+// (each frame samples before it draws): the stretches its rates average, for lab_report.
+// The sample's own UI time is carried over to the steady clock, so that a frame held up
+// between sampling and drawing does not shift it.
+constexpr int kSampleTimes = 11;
+std::array<std::chrono::steady_clock::time_point, kSampleTimes> g_sample_at;
+int g_sample_times = 0;  // how many of them are known
+int g_sample_index = -1;
+
+void note_sample(int index, std::chrono::steady_clock::time_point now) {
+  if (index == g_sample_index) return;
+  // A sample taken while the page was not drawn breaks the chain of known times.
+  const bool next = g_sample_index >= 0 && index == (g_sample_index + 1) % kLabSamples;
+  g_sample_times = next ? std::min(g_sample_times + 1, kSampleTimes) : 0;
+  for (int k = kSampleTimes - 1; k > 0; --k) g_sample_at[static_cast<size_t>(k)] = g_sample_at[static_cast<size_t>(k - 1)];
+  g_sample_at[0] = now;
+  g_sample_index = index;
+}
 
 }  // namespace
 
@@ -89,13 +111,20 @@ std::array<float, kLabSamples> lab_efficiency(const std::array<float, kLabSample
 
 std::string lab_report() {
   if (!g_shown_valid) return {};
-  char text[256];
+  auto us = [](std::chrono::steady_clock::time_point t) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+  };
+  char text[320];
   std::snprintf(text, sizeof text,
-                "lab_sent_rate %.1f\nlab_seen_rate %.1f\nlab_total_sent %llu\nlab_total_seen %llu\nlab_lost %llu\n",
+                "lab_sent_rate %.1f\nlab_seen_rate %.1f\nlab_total_sent %llu\nlab_total_seen %llu\nlab_lost %llu\n"
+                "lab_at_us %lld\n",
                 static_cast<double>(g_shown.sent_rate), static_cast<double>(g_shown.seen_rate),
                 static_cast<unsigned long long>(g_shown.total_sent), static_cast<unsigned long long>(g_shown.total_seen),
-                static_cast<unsigned long long>(g_shown.lost));
-  return text;
+                static_cast<unsigned long long>(g_shown.lost), us(g_shown_at));
+  std::string out = text;
+  for (int k = 0; k < g_sample_times; ++k)
+    out += "lab_sample_" + std::to_string(k) + "_us " + std::to_string(us(g_sample_at[static_cast<size_t>(k)])) + "\n";
+  return out;
 }
 
 void append_lab_report(const std::string& path) {
@@ -263,7 +292,12 @@ void page_lab() {
   const float w = C1.x - C0.x, h = C1.y - C0.y;
   const LabFigures f = lab_figures(*g);
   g_shown = f;
+  g_shown_at = std::chrono::steady_clock::now();
   g_shown_valid = true;
+  const auto ui_now = std::chrono::duration<double>(ui_time());
+  const auto since_sample = ui_now - std::chrono::duration<double>(g->event_memory.lab_time);
+  note_sample(g->lab_index,
+              g_shown_at - std::chrono::duration_cast<std::chrono::steady_clock::duration>(since_sample));
 
   at(C0.x, C0.y);
   pipeline_card({w, kPipeH * s}, f);

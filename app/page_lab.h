@@ -43,8 +43,10 @@ std::array<float, kLabSamples> lab_efficiency(const std::array<float, kLabSample
                                               const std::array<float, kLabSamples>& seen);
 
 // The figures the page showed last, as "name value" lines for a test to compare with what
-// it counted itself (appended to the "--frame-stats" file after a shot). Empty before the
-// page was drawn.
+// it counted itself (appended to the "--frame-stats" file after a shot), with the moment
+// the counters were read ("lab_at_us", microseconds of std::chrono::steady_clock) and, newest
+// first, when the rings took their last samples as far as the page saw ("lab_sample_K_us"):
+// the rates average the stretches between them. Empty before the page was drawn.
 std::string lab_report();
 // Appends lab_report() to the file at `path` (UTF-8); nothing when there is nothing to say.
 void append_lab_report(const std::string& path);

@@ -4,7 +4,7 @@
 
 namespace ravek::testing {
 
-RawLog::RawLog(uint32_t tag) : tag_(tag) {
+RawLog::RawLog(std::optional<uint32_t> tag) : tag_(tag) {
   int status = 0;
   Gate gate;
   thread_ = std::thread([this, &status, &gate] {
@@ -33,14 +33,15 @@ RawLog::RawLog(uint32_t tag) : tag_(tag) {
         continue;
       const RAWINPUT& in = *reinterpret_cast<const RAWINPUT*>(buf);
       RawEntry e;
+      e.at = std::chrono::steady_clock::now();
       if (in.header.dwType == RIM_TYPEMOUSE) {
-        if (static_cast<uint32_t>(in.data.mouse.ulExtraInformation) != tag_) continue;
+        if (tag_ && static_cast<uint32_t>(in.data.mouse.ulExtraInformation) != *tag_) continue;
         e.mouse = true;
         e.dx = in.data.mouse.lLastX;
         e.dy = in.data.mouse.lLastY;
         e.buttons = in.data.mouse.usButtonFlags;
       } else if (in.header.dwType == RIM_TYPEKEYBOARD) {
-        if (static_cast<uint32_t>(in.data.keyboard.ExtraInformation) != tag_) continue;
+        if (tag_ && static_cast<uint32_t>(in.data.keyboard.ExtraInformation) != *tag_) continue;
         e.make = in.data.keyboard.MakeCode;
         e.down = (in.data.keyboard.Flags & RI_KEY_BREAK) == 0;
       } else {

@@ -1,12 +1,15 @@
 // Records what raw input delivers (RIDEV_INPUTSINK, so also while other programs are in
-// front): every mouse record and key record carrying a given tag, in order, for tests that
-// check what the program injected and in which sizes. One per process at a time: a raw
-// input registration replaces the process's previous one (an InputMonitor's too).
+// front): every mouse record and key record carrying a given tag (or every record), in
+// order and with the moment each arrived, for tests that check what a program injected, in
+// which sizes and at which rate. One per process at a time: a raw input registration
+// replaces the process's previous one (an InputMonitor's too).
 #pragma once
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,12 +22,13 @@ struct RawEntry {
   uint16_t buttons = 0;       // RI_MOUSE_* flags
   uint16_t make = 0;          // keyboard: the scan code (Wine leaves VKey 0 for scan-code input)
   bool down = false;          // keyboard: a press
-  bool operator==(const RawEntry&) const = default;
+  std::chrono::steady_clock::time_point at;  // when it arrived here
 };
 
 class RawLog {
  public:
-  explicit RawLog(uint32_t tag);
+  // Records carrying `tag`, or every record when there is none.
+  explicit RawLog(std::optional<uint32_t> tag);
   ~RawLog();
   RawLog(const RawLog&) = delete;
   RawLog& operator=(const RawLog&) = delete;
@@ -36,7 +40,7 @@ class RawLog {
  private:
   void loop();
 
-  uint32_t tag_;
+  std::optional<uint32_t> tag_;
   bool ok_ = false;
   DWORD thread_id_ = 0;
   std::thread thread_;
