@@ -33,7 +33,9 @@ RawLog::RawLog(std::optional<uint32_t> tag) : tag_(tag) {
         continue;
       const RAWINPUT& in = *reinterpret_cast<const RAWINPUT*>(buf);
       RawEntry e;
-      e.at = std::chrono::steady_clock::now();
+      // When the input was sent, not when this thread came round to it: on a loaded machine
+      // the two can be tens of milliseconds apart.
+      e.at = std::chrono::steady_clock::now() - std::chrono::milliseconds(GetTickCount() - msg.time);
       if (in.header.dwType == RIM_TYPEMOUSE) {
         if (tag_ && static_cast<uint32_t>(in.data.mouse.ulExtraInformation) != *tag_) continue;
         e.mouse = true;

@@ -1,6 +1,6 @@
 // Records what raw input delivers (RIDEV_INPUTSINK, so also while other programs are in
 // front): every mouse record and key record carrying a given tag (or every record), in
-// order and with the moment each arrived, for tests that check what a program injected, in
+// order and with the moment each was sent, for tests that check what a program injected, in
 // which sizes and at which rate. One per process at a time: a raw input registration
 // replaces the process's previous one (an InputMonitor's too).
 #pragma once
@@ -22,7 +22,7 @@ struct RawEntry {
   uint16_t buttons = 0;       // RI_MOUSE_* flags
   uint16_t make = 0;          // keyboard: the scan code (Wine leaves VKey 0 for scan-code input)
   bool down = false;          // keyboard: a press
-  std::chrono::steady_clock::time_point at;  // when it arrived here
+  std::chrono::steady_clock::time_point at;  // when it was sent (the message's time)
 };
 
 class RawLog {

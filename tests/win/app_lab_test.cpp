@@ -124,5 +124,87 @@ TEST(AppLab, PageFiguresMatchRawInput) {
   }
 }
 
+// [SECTION] The page tour
+
+// Mean grey difference of two pictures of one size over [x0, x1) × [y0, y1).
+double difference(const testing::Picture& a, const testing::Picture& b, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  long n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) {
+      const uint32_t p = a.px[static_cast<size_t>(y) * a.w + x], q = b.px[static_cast<size_t>(y) * b.w + x];
+      for (int c = 0; c < 24; c += 8) sum += std::abs(static_cast<int>((p >> c) & 0xff) - static_cast<int>((q >> c) & 0xff)) / 3.0;
+    }
+  return n ? sum / static_cast<double>(n) : 0;
+}
+
+// tools/motion/page-tour.txt in motion mode, at half scale to keep the frames small: every
+// frame is written with its trace line, and at the end of each stop the side menu lights the
+// page the tour went to (the Macro page's sub-pages keep Macro lit and show something else).
+TEST(AppLab, PageTourVisitsEveryPage) {
+  constexpr int kFrames = 420;
+  constexpr float kScale = 0.5f;
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "1000"}, {"kps", "100"}}));
+  // The trace goes beside the script: play a copy in the test's own folder.
+  const fs::path dir = testing::test_data_dir() / "tour";
+  const fs::path frames = dir / "frames";
+  fs::create_directories(frames);
+  const fs::path script = dir / "page-tour.txt";
+  fs::copy_file(fs::path(RAVEK_MOTION_DIR) / "page-tour.txt", script, fs::copy_options::overwrite_existing);
+  {
+    Process app(quoted(testing::core_program()) + L" --shot " + quoted(dir / "last.png") + L" --motion " +
+                quoted(frames) + L" --frames " + std::to_wstring(kFrames) + L" --motion-scale 0.5 --motion-script " +
+                quoted(script));
+    ASSERT_TRUE(app.ok());
+    EXPECT_EQ(app.wait(240000), 0);
+  }
+  int written = 0;
+  for (const auto& e : fs::directory_iterator(frames)) written += e.path().extension() == ".png";
+  EXPECT_EQ(written, kFrames);
+  std::ifstream trace(fs::path(script.string() + ".trace"));
+  int lines = 0;
+  for (std::string line; std::getline(trace, line);) ++lines;
+  EXPECT_EQ(lines, kFrames);
+
+  // The side menu's entries (y of each, unscaled), top to bottom, by page.
+  const struct {
+    int page, y;
+  } menu[] = {{0, 75}, {9, 119}, {2, 163}, {4, 207}, {5, 251}, {6, 295}, {7, 339}, {8, 383}};
+  auto frame = [&frames](int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%05d.png", n);
+    return testing::read_png(frames / name);
+  };
+  auto lit = [&](const testing::Picture& p) {
+    int best = -1;
+    double best_level = -1;
+    for (const auto& m : menu) {
+      const double level = p.mean_level(static_cast<int>(12 * kScale), static_cast<int>((m.y - 14) * kScale),
+                                         static_cast<int>(195 * kScale), static_cast<int>((m.y + 14) * kScale));
+      if (level > best_level) best_level = level, best = m.page;
+    }
+    return best;
+  };
+  // The last frame of each stop, before the pointer moves on.
+  const struct {
+    int frame, page;
+    bool sub;
+  } stops[] = {{32, 9, false},  {59, 2, false},  {86, 4, false},  {113, 5, false}, {140, 6, false}, {167, 7, false},
+               {194, 8, false}, {221, 0, false}, {263, 0, true},  {293, 0, false}, {377, 0, true},  {419, 0, false}};
+  const auto macro = frame(221);
+  ASSERT_TRUE(macro);
+  for (const auto& stop : stops) {
+    const auto p = frame(stop.frame);
+    ASSERT_TRUE(p) << stop.frame;
+    EXPECT_EQ(lit(*p), stop.page) << "frame " << stop.frame;
+    if (stop.sub) {
+      EXPECT_GT(difference(*p, *macro, static_cast<int>(220 * kScale), static_cast<int>(60 * kScale),
+                           static_cast<int>(1066 * kScale), static_cast<int>(660 * kScale)),
+                4.0)
+          << "frame " << stop.frame << " shows the Macro page";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ravek
