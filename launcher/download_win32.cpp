@@ -2,6 +2,10 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -117,8 +121,25 @@ std::pair<uint32_t, uint32_t> file_version(const std::filesystem::path& file) {
   return {info->dwFileVersionMS, info->dwFileVersionLS};
 }
 
+// NOTE: the C runtime opens files without FILE_SHARE_DELETE, and such a file cannot be
+//       deleted while the job thread still writes it. Opened deletable, it can: a delete
+//       then takes effect once the handle is closed, at the latest when the process ends.
+std::FILE* create(const std::filesystem::path& file) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "wb");
+  if (!f) _close(fd);  // closes the handle too
+  return f;
+}
+
 }  // namespace
 
-DownloadEdges download_edges() { return {open, file_version}; }
+DownloadEdges download_edges() { return {open, file_version, create}; }
 
 }  // namespace rvlaunch::sys

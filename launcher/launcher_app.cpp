@@ -137,6 +137,12 @@ bool Launcher::topmost() const { return ui::read_number(settings_.str("topmost",
 
 bool Launcher::stop() {
   poll_->stop = true;
+  // A download cut short, or verified but never started, is not left behind. While the job
+  // still writes it, the file goes once the process has ended (it is open deletable).
+  if (job_.op() == Op::download_update && (job_.busy || job_.done)) {
+    std::error_code ignored;
+    std::filesystem::remove(env_.download_target(), ignored);
+  }
   return job_.busy || poll_->fetching;
 }
 

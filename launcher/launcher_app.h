@@ -60,8 +60,8 @@ class Launcher {
   // The start button; the started process id or 0.
   unsigned long start_app();
 
-  // At exit: stop the poll; true when a job or fetch still runs (the process then ends
-  // without waiting for the network).
+  // At exit: stop the poll and delete a download that will not be started; true when a job
+  // or fetch still runs (the process then ends without waiting for the network).
   bool stop();
 
   const Model& model() const { return model_; }

@@ -1,6 +1,5 @@
 #include "update_job.h"
 
-#include <fstream>
 #include <system_error>
 
 namespace rvlaunch {
@@ -57,20 +56,12 @@ DownloadOutcome download_installer(std::string_view url, std::string_view sha256
   if (s->status != 200) return refuse(target, Refusal::status);
   if (s->content_length > ravek::kDownloadLimit) return refuse(target, Refusal::too_large);
 
-  ravek::Download d;
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return refuse(target, Refusal::write_failed);
-    d = ravek::download_body(
-        s->read,
-        [&out](const char* data, size_t size) {
-          out.write(data, static_cast<std::streamsize>(size));
-          return static_cast<bool>(out);
-        },
-        s->content_length, [&progress](float done) { progress = done; });
-    out.close();
-    if (!out) d.write_failed = true;
-  }
+  std::FILE* out = edges.create(target);
+  if (!out) return refuse(target, Refusal::write_failed);
+  ravek::Download d = ravek::download_body(
+      s->read, [out](const char* data, size_t size) { return std::fwrite(data, 1, size, out) == size; },
+      s->content_length, [&progress](float done) { progress = done; });
+  if (std::fclose(out) != 0) d.write_failed = true;
   if (Refusal r = body_refusal(d, s->content_length); r != Refusal::none) return refuse(target, r);
   if (!ravek::digest_matches(sha256, d.sha256)) return refuse(target, Refusal::digest);
   const auto [ms, ls] = edges.file_version(target);

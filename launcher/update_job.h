@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -50,6 +51,9 @@ struct DownloadEdges {
   std::function<std::optional<Stream>(std::string_view url)> open;
   // The fixed file-info version double words of a file; {0, 0} without a version resource.
   std::function<std::pair<uint32_t, uint32_t>(const std::filesystem::path&)> file_version;
+  // Creates (or truncates) the file for writing in binary; null on failure. The file must
+  // stay deletable while it is open: a launcher that closes mid-download deletes it.
+  std::function<std::FILE*(const std::filesystem::path&)> create;
 };
 
 struct DownloadOutcome {

@@ -9,12 +9,12 @@
 #include <cfloat>
 #include <string>
 
+#include "background.h"
 #include "draw.h"
 #include "host.h"
 #include "imgui.h"
 #include "install_rules.h"
 #include "motion.h"
-#include "setup_background.h"
 #include "setup_state.h"
 #include "theme.h"
 #include "tunables.h"
@@ -279,7 +279,9 @@ void take_results() {
 
 void frame() {
   take_results();
-  draw_setup_background();
+  // The souls of ui::look (start-up forces the kind), answering this frame's clicks and keys.
+  ui::react_imgui_input();
+  ui::draw_background();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->Pos);
   ImGui::SetNextWindowSize(vp->Size);

@@ -1,8 +1,11 @@
 #include "launcher_fakes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "service_update.h"
 
@@ -41,6 +44,11 @@ DownloadEdges FakeServer::edges() {
     s.content_length = !announce ? 0 : content_length ? content_length : body.size();
     s.read = [this](char* into, size_t room) -> long long {
       if (fail_after >= 0 && served >= static_cast<uint64_t>(fail_after)) return -1;
+      if (stall && served > 0) {
+        stall->waiting = true;
+        while (!stall->release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return -1;
+      }
       if (endless) {
         std::memset(into, 0, room);
         served += room;
@@ -56,6 +64,13 @@ DownloadEdges FakeServer::edges() {
   e.file_version = [this](const fs::path&) {
     ++version_asked;
     return version;
+  };
+  e.create = [](const fs::path& file) {
+#ifdef _WIN32
+    return _wfopen(file.c_str(), L"wb");
+#else
+    return std::fopen(file.c_str(), "wb");
+#endif
   };
   return e;
 }

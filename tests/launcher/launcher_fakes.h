@@ -2,8 +2,10 @@
 // shapes, the system calls the launcher makes (recorded), and a scratch folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,11 @@ struct FakeServer {
   uint64_t content_length = 0;      // announced instead of the body's size when not 0
   long long fail_after = -1;        // a read fails once this many bytes were served
   bool endless = false;             // zeros for ever (generated, never stored)
+  // When set, reads stall once anything was served: they wait for `release`, then fail.
+  struct Stall {
+    std::atomic<bool> waiting{false}, release{false};
+  };
+  std::shared_ptr<Stall> stall;
   std::pair<uint32_t, uint32_t> version{0x00000003, 0x00000000};  // 0.3.0
 
   std::vector<std::string> opened;  // addresses asked for

@@ -172,8 +172,10 @@ TEST_F(LauncherProcess, ShotsOfEveryState) {
       }
       DWORD pid = 0;
       EXPECT_TRUE(shot(st.service ? (copy ? copy->program() : testkey) : unset, name, scale, &pid));
-      // The shot ended the download half-way; the file is never run, and goes here.
-      if (st.registered) fs::remove(download_of(pid));
+      // The shot ended the launcher half-way through the download: the file went with it.
+      if (st.registered) {
+        EXPECT_FALSE(fs::exists(download_of(pid))) << "a cut-off download is left behind";
+      }
     }
   }
   // Verified documents were cached in the test's own data folder.

@@ -237,8 +237,9 @@ TEST_F(Flow, ARefusedDownloadShowsTheMessageAndLeavesNoFile) {
   EXPECT_FALSE(l.model().started);
   EXPECT_FALSE(fs::exists(sys_.target));
   // Update again, with the right file now.
-  sys_.server = testing::FakeServer{};
   sys_.server.body = kInstaller;
+  sys_.server.served = 0;
+  sys_.server.opened.clear();
   l.update_now();
   EXPECT_EQ(settle(l), 99u);
 }
@@ -251,6 +252,34 @@ TEST_F(Flow, AnInstallerThatDoesNotStartIsDeleted) {
   EXPECT_EQ(sys_.installers.size(), 1u);
   EXPECT_EQ(l.model().status, Msg::download_failed);
   EXPECT_FALSE(fs::exists(sys_.target));
+}
+
+// Closing the launcher while the download runs, or before the verified file was started,
+// leaves nothing in the temporary folder: what was downloaded is never run later.
+TEST_F(Flow, ClosingBeforeTheInstallerStartsLeavesNoFile) {
+  sys_.reply = ok(build_key().document(payload("0.3.0")));
+  sys_.installer_pid = 99;
+  for (bool cut_short : {true, false}) {
+    SCOPED_TRACE(cut_short ? "download running" : "verified, not yet started");
+    auto stall = std::make_shared<testing::FakeServer::Stall>();
+    sys_.server.stall = cut_short ? stall : nullptr;
+    sys_.server.served = 0;
+    Launcher& l = make();
+    for (int i = 0; i < 2000 && l.job().op() != Op::download_update; ++i) {
+      l.take_results();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(l.job().op(), Op::download_update);
+    for (int i = 0; i < 2000 && (cut_short ? !stall->waiting : !l.job().done); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::exists(sys_.target));
+    EXPECT_EQ(l.stop(), cut_short);  // a running job: the process would end at once
+    EXPECT_FALSE(fs::exists(sys_.target));
+    stall->release = true;
+    l.job().join();
+    EXPECT_FALSE(fs::exists(sys_.target));
+  }
+  EXPECT_TRUE(sys_.installers.empty());
 }
 
 // The signed address is not HTTPS: the download is never fetched from it.

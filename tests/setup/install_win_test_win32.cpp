@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,32 @@ bool shoot(const std::string& name, const std::wstring& command, const std::wstr
   const auto pic = ravek::testing::read_png(png);
   EXPECT_TRUE(pic && pic->varied()) << name;
   return code == 0;
+}
+
+// Runs `command` with every frame saved (motion mode) and keeps frames `keep` (index and
+// name) as shots; true when it ended and each kept frame was there. The pages of a running
+// job show only between two frames, which a single shot cannot wait for.
+bool shoot_frames(const std::wstring& command, const std::wstring& options, int frames,
+                  const std::vector<std::pair<int, std::string>>& keep) {
+  const fs::path dir = ravek::testing::exe_dir() / "motion-frames";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  Process p(command + L" --motion " + quoted(dir) + L" --frames " + std::to_wstring(frames) + L" " + options);
+  if (!p.ok()) return false;
+  const int code = p.wait(120000);
+  EXPECT_EQ(code, 0);
+  bool all = code == 0;
+  for (const auto& [index, name] : keep) {
+    std::wstring file = std::to_wstring(index);
+    file = std::wstring(5 - std::min<size_t>(5, file.size()), L'0') + file + L".png";
+    const fs::path png = shot_path(name);
+    fs::remove(png);
+    all = fs::exists(dir / file) && fs::copy_file(dir / file, png, ec) && all;
+    EXPECT_TRUE(fs::exists(png)) << name;
+  }
+  fs::remove_all(dir, ec);
+  return all;
 }
 
 std::wstring click(POINT p, int frame) {
@@ -355,6 +382,12 @@ TEST_F(SetupTest, ShotOfTheUpdateWaitingForTheApplication) {
   CloseHandle(held);
   EXPECT_EQ(p.wait(30000), 0);
   fs::remove(dir / "started.txt");
+  // Nothing in use: the job ends within the shot, which shows the done page while the
+  // launcher starts.
+  write_settings({{"lang", "en"}});
+  EXPECT_TRUE(shoot("updated-en", quoted(installer('b')) + L" --update --dir " + quoted(dir)));
+  EXPECT_TRUE(eventually([&] { return fs::exists(dir / "started.txt"); }, 10s)) << "the launcher was not started";
+  fs::remove(dir / "started.txt");
 }
 
 // A file the installer may not replace: the message names it, and the old file stays whole.
@@ -364,6 +397,10 @@ TEST_F(SetupTest, ReadOnlyTargetFailsAndKeepsTheOldFile) {
   SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_READONLY);
   write_settings({{"lang", "en"}});
   EXPECT_TRUE(shoot("failed-readonly-en", quoted(installer('a')), click(kPrimary, 2)));
+  EXPECT_EQ(read_file(notices), "test notices b\n");
+  // The same in update mode, as the launcher starts it.
+  write_settings({{"lang", "ru"}});
+  EXPECT_TRUE(shoot("failed-update-ru", quoted(installer('a')) + L" --update --dir " + quoted(moved_dir())));
   EXPECT_EQ(read_file(notices), "test notices b\n");
   EXPECT_FALSE(fs::exists(moved_dir() / L"THIRD-PARTY-NOTICES.txt.new"));
   SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -436,6 +473,72 @@ TEST_F(SetupTest, UninstallCanWipeSettings) {
   EXPECT_EQ(p.wait(60000), 0);
   EXPECT_TRUE(eventually([&] { return !fs::exists(first_dir()) && !fs::exists(data_dir()); }, 180s));
   EXPECT_FALSE(apps_key_exists());
+}
+
+// The working pages, which last only while a job runs, and the done pages after them: an
+// install and an uninstall in each language, every frame saved and the ones after the click
+// and at the end kept.
+TEST_F(SetupTest, WorkingAndDonePagesInBothLanguages) {
+  const fs::path dir = base() / L"Pages ravek";
+  for (const char* lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    write_settings({{"lang", lang}});
+    const std::string l = lang;
+    // The click lands on frame 3; the job starts there, and frame 4 is the first drawn after.
+    EXPECT_TRUE(shoot_frames(quoted(installer('a')) + L" --dir " + quoted(dir), click(kPrimary, 2), 40,
+                             {{4, "installing-" + l}, {39, "done-" + l + "-motion"}}));
+    ASSERT_TRUE(fs::exists(dir / "uninstall.exe"));
+    const fs::path copy = base() / L"uninstall-copy.exe";
+    fs::copy_file(dir / "uninstall.exe", copy, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(shoot_frames(quoted(copy) + L" --uninstall --temp --dir " + quoted(dir), click(kPrimary, 2), 40,
+                             {{4, "removing-" + l}, {39, "uninstalled-" + l + "-motion"}}));
+    EXPECT_TRUE(eventually([&] { return !fs::exists(dir); }, 20s)) << "the install folder stays";
+    EXPECT_TRUE(eventually([&] { return !fs::exists(copy); }, 20s)) << "the temporary copy stays";
+  }
+  EXPECT_FALSE(apps_key_exists());
+}
+
+// [SECTION] the shipped installer
+
+// The real programs: an update-mode install as the launcher starts it puts the launcher and
+// the application in place and starts the real launcher, whose window shows; the installer
+// then ends, and the launcher closes cleanly when asked.
+TEST_F(SetupTest, ShippedUpdateStartsTheRealLauncher) {
+#ifndef RAVEK_SHIPPED_SETUP
+  GTEST_SKIP() << "no shipped installer in this build";
+#else
+  const fs::path dir = base() / L"Real ravek";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  write_settings({{"lang", "en"}});
+  Process setup(quoted(ravek::testing::exe_dir() / RAVEK_SHIPPED_SETUP) + L" --update --dir " + quoted(dir));
+  ASSERT_TRUE(setup.ok());
+  HWND window = nullptr;
+  EXPECT_TRUE(eventually(
+      [&] { return (window = FindWindowW(nullptr, L"ravek launcher")) != nullptr && IsWindowVisible(window); }, 90s))
+      << "the launcher's window did not show";
+  EXPECT_EQ(setup.wait(30000), 0) << "the installer did not end once the launcher showed";
+  EXPECT_TRUE(fs::exists(dir / "ravek-core.exe"));
+  EXPECT_EQ(reg_text(L"InstallLocation"), dir.wstring());
+  ASSERT_TRUE(window);
+
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  ASSERT_TRUE(process);
+  wchar_t image[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  QueryFullProcessImageNameW(process, 0, image, &size);
+  const std::wstring launcher = (dir / L"ravek.exe").wstring();
+  EXPECT_EQ(CompareStringOrdinal(image, -1, launcher.c_str(), -1, TRUE), CSTR_EQUAL)
+      << "the window belongs to another program";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0) << "the launcher did not close";
+  DWORD code = 1;
+  GetExitCodeProcess(process, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(process);
+#endif
 }
 
 }  // namespace
