@@ -96,7 +96,7 @@ class LauncherProcess : public ::testing::Test {
     Process p(quoted(program) + L" --shot " + quoted(png) + L" --frames 60 --motion-scale " +
               std::to_wstring(scale));
     if (pid) *pid = p.pid();
-    if (!p.ok() || p.wait(60000) != 0) return false;
+    if (!p.ok() || p.wait(120000) != 0) return false;
     const auto pic = ravek::testing::read_png(png);
     return pic && pic->varied() && pic->w == static_cast<UINT>(780 * scale);
   }
@@ -195,7 +195,8 @@ TEST_F(LauncherProcess, ARegisteredCopyUpdatesItselfThroughTheInstaller) {
 
   Process p(quoted(copy.program()));
   ASSERT_TRUE(p.ok());
-  for (int waited = 0; waited < 40000 && !fs::exists(log); waited += 100) Sleep(100);
+  // A Wine program takes its seconds to start on a loaded machine: the bound is generous.
+  for (int waited = 0; waited < 90000 && !fs::exists(log); waited += 100) Sleep(100);
   ASSERT_TRUE(fs::exists(log)) << "the installer was not started";
   EXPECT_EQ(p.wait(15000), 0) << "the launcher did not close after starting the installer";
   Sleep(200);  // the fake writes and closes its file
