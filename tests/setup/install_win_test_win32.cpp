@@ -143,9 +143,10 @@ bool shoot(const std::string& name, const std::wstring& command, const std::wstr
   return code == 0;
 }
 
-// Runs `command` with every frame saved (motion mode) and keeps frames `keep` (index and
-// name) as shots; true when it ended and each kept frame was there. The pages of a running
-// job show only between two frames, which a single shot cannot wait for.
+// Runs `command` with every frame saved (motion mode) and keeps frames `keep` (index, -1
+// for the last one saved, and name) as shots; true when it ended and each kept frame was
+// there. The pages of a running job show only between two frames, and a window that leaves
+// before its last frame writes no single shot.
 bool shoot_frames(const std::wstring& command, const std::wstring& options, int frames,
                   const std::vector<std::pair<int, std::string>>& keep) {
   const fs::path dir = ravek::testing::exe_dir() / "motion-frames";
@@ -157,7 +158,10 @@ bool shoot_frames(const std::wstring& command, const std::wstring& options, int 
   const int code = p.wait(120000);
   EXPECT_EQ(code, 0);
   bool all = code == 0;
-  for (const auto& [index, name] : keep) {
+  int last = -1;
+  for (const auto& e : fs::directory_iterator(dir, ec)) last = std::max(last, _wtoi(e.path().stem().c_str()));
+  for (const auto& [wanted, name] : keep) {
+    const int index = wanted < 0 ? last : wanted;
     std::wstring file = std::to_wstring(index);
     file = std::wstring(5 - std::min<size_t>(5, file.size()), L'0') + file + L".png";
     const fs::path png = shot_path(name);
@@ -356,7 +360,9 @@ TEST_F(SetupTest, UpdateWaitsForFilesInUseKeepsDesktopChoiceAndStartsLauncher) {
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(read_file(dir / "THIRD-PARTY-NOTICES.txt"), "test notices a\n") << "nothing replaced while in use";
   CloseHandle(held);
-  EXPECT_EQ(update.wait(30000), 0);
+  // The update then starts the launcher, a Wine program that takes its seconds on a loaded
+  // machine: the bound is generous.
+  EXPECT_EQ(update.wait(90000), 0);
 
   EXPECT_EQ(read_file(dir / "THIRD-PARTY-NOTICES.txt"), "test notices b\n");
   EXPECT_FALSE(fs::exists(desktop_link())) << "an update keeps the user's choice";
@@ -382,10 +388,10 @@ TEST_F(SetupTest, ShotOfTheUpdateWaitingForTheApplication) {
   CloseHandle(held);
   EXPECT_EQ(p.wait(30000), 0);
   fs::remove(dir / "started.txt");
-  // Nothing in use: the job ends within the shot, which shows the done page while the
-  // launcher starts.
+  // Nothing in use: the job ends at once, and the last frame before the window leaves for
+  // the launcher shows the done page.
   write_settings({{"lang", "en"}});
-  EXPECT_TRUE(shoot("updated-en", quoted(installer('b')) + L" --update --dir " + quoted(dir)));
+  EXPECT_TRUE(shoot_frames(quoted(installer('b')) + L" --update --dir " + quoted(dir), L"", 300, {{-1, "updated-en"}}));
   EXPECT_TRUE(eventually([&] { return fs::exists(dir / "started.txt"); }, 10s)) << "the launcher was not started";
   fs::remove(dir / "started.txt");
 }
@@ -477,7 +483,8 @@ TEST_F(SetupTest, UninstallCanWipeSettings) {
 
 // The working pages, which last only while a job runs, and the done pages after them: an
 // install and an uninstall in each language, every frame saved and the ones after the click
-// and at the end kept.
+// and at the end kept. The uninstall also deletes the settings, made of many files here, so
+// that it lasts long enough to be seen.
 TEST_F(SetupTest, WorkingAndDonePagesInBothLanguages) {
   const fs::path dir = base() / L"Pages ravek";
   for (const char* lang : {"en", "ru"}) {
@@ -490,9 +497,15 @@ TEST_F(SetupTest, WorkingAndDonePagesInBothLanguages) {
     ASSERT_TRUE(fs::exists(dir / "uninstall.exe"));
     const fs::path copy = base() / L"uninstall-copy.exe";
     fs::copy_file(dir / "uninstall.exe", copy, fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(shoot_frames(quoted(copy) + L" --uninstall --temp --dir " + quoted(dir), click(kPrimary, 2), 40,
-                             {{4, "removing-" + l}, {39, "uninstalled-" + l + "-motion"}}));
-    EXPECT_TRUE(eventually([&] { return !fs::exists(dir); }, 20s)) << "the install folder stays";
+    fs::create_directories(data_dir() / "bulk");
+    for (int i = 0; i < 3000; ++i) std::ofstream(data_dir() / "bulk" / (std::to_string(i) + ".txt")) << i;
+    // The wipe option on frame 2, Uninstall pressed on 5 and released on 17; 18 is the first
+    // frame drawn after.
+    EXPECT_TRUE(shoot_frames(quoted(copy) + L" --uninstall --temp --dir " + quoted(dir),
+                             click(kWipeRow, 2) + L" " + late_click(kPrimary, 5), 60,
+                             {{18, "removing-" + l}, {59, "uninstalled-" + l + "-motion"}}));
+    EXPECT_TRUE(eventually([&] { return !fs::exists(dir) && !fs::exists(data_dir()); }, 20s))
+        << "the install folder or the settings stay";
     EXPECT_TRUE(eventually([&] { return !fs::exists(copy); }, 20s)) << "the temporary copy stays";
   }
   EXPECT_FALSE(apps_key_exists());
