@@ -32,6 +32,7 @@
 #include "discord_rpc.h"
 #include "input_monitor.h"
 #include "macro_sounds.h"
+#include "now_playing.h"
 #include "profiles.h"
 #include "settings.h"
 #include "spam_engine.h"
@@ -184,7 +185,9 @@ struct App {
   std::filesystem::path dialog_path;
   std::thread dialog_thread;
 
-  // Later, with its module: the now-playing reader.
+  // [Now playing] The music card's reader; its thread runs only once the card was on, and
+  // is joined first when App goes (last member).
+  NowPlaying now_playing;
 };
 
 // The one App, set by main (and by each test) right after constructing it.

@@ -19,6 +19,7 @@
 #include "keys.h"
 #include "motion.h"
 #include "motion_script.h"
+#include "overlay.h"
 #include "profiles.h"
 #include "scale.h"
 #include "screens.h"
@@ -188,6 +189,7 @@ void draw_page() {
     case kPageTools: page_tools(); return;
     case kPageInputLab: page_lab(); return;
     case kPageAbout: page_account(); return;
+    case kPageOverlay: page_overlay(); return;
     default: page_title_only(g->page); return;
   }
 }
@@ -300,6 +302,7 @@ void main_frame() {
   handle_events();
   play_ui_sounds();
   finish_dialog();
+  apply_overlay();
   background();
 
   const float s = ui::scale();

@@ -22,6 +22,7 @@
 #include "main_frame.h"
 #include "motion_script.h"
 #include "mouse_lock.h"
+#include "overlay.h"
 #include "page_lab.h"
 #include "presence.h"
 #include "profiles.h"
@@ -78,6 +79,8 @@ int run(int argc, char** argv) {
 
   const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
   if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
+  bind_overlay();
+  apply_overlay();
 
   app.ball.run(true);
   // A PC never calibrated gets its limit measured now, not the cautious default.

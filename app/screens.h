@@ -101,5 +101,6 @@ void page_ball();
 void page_tools();
 void page_lab();
 void page_account();
+void page_overlay();
 
 }  // namespace rvapp

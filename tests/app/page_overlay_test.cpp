@@ -1,0 +1,212 @@
+// The Overlay page and the overlay's drawing, through a headless Dear ImGui context: the
+// page's options and items saved as they change, the bar's items and measure, text fitting,
+// and the music card's buttons and seek bar driven by the layer's input record.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "app_settings.h"
+#include "host_stub.h"
+#include "layer.h"
+#include "overlay.h"
+#include "screen_driver.h"
+#include "screens.h"
+#include "theme.h"
+#include "tunables.h"
+
+namespace rvapp {
+namespace {
+
+class OverlayPage : public testing::ScreenTest {
+ protected:
+  OverlayPage() : ScreenTest(false) {}
+  void SetUp() override {
+    ScreenTest::SetUp();
+    load_settings();
+    for (int i = 0; i < 60; ++i) step();
+  }
+  void draw_frame() override {
+    C0 = {234, 74};
+    C1 = {1066, 656};
+    apply_overlay();  // as the main frame does each frame
+    page_overlay();
+    if (g_save_later) {
+      g_save_later = false;
+      save_settings();
+    }
+  }
+  std::string saved(const char* key) { return app().settings.str(key, "(none)"); }
+  // Segments, then the sliders' tracks ("##s" as well).
+  int segments() {
+    int n = 0;
+    while (ui_test::find_item("##s", n)) ++n;
+    return n;
+  }
+};
+
+// Off, the Animation row offers the four window animations and Smoothness cannot change.
+TEST_F(OverlayPage, TurningTheOverlayOffSwitchesTheAnimations) {
+  EXPECT_EQ(segments(), 2 + 3 + 2);  // and the two sliders
+  click("##ovl");
+  EXPECT_FALSE(app().overlay);
+  EXPECT_EQ(saved("overlay"), "0");
+  step();
+  EXPECT_EQ(segments(), 4 + 3 + 2);
+  const int pace = app().overlay_pace;
+  click("##s", 4 + 2);  // "Fast"
+  EXPECT_EQ(app().overlay_pace, pace);
+  click("##s", 1);  // "Zoom"
+  EXPECT_EQ(ui::hide_anim, 1);
+  EXPECT_EQ(saved("hide_anim"), "1");
+}
+
+// Picking an animation or a pace applies it, saves it and plays it once.
+TEST_F(OverlayPage, PickingAnAnimationPlaysItOnce) {
+  const int before = ui_test::g_preview_hide_calls;
+  click("##s", 0);  // "Morph"
+  EXPECT_EQ(app().overlay_anim, 0);
+  EXPECT_EQ(saved("overlay_anim"), "0");
+  click("##s", 2 + 2);  // "Fast"
+  EXPECT_EQ(app().overlay_pace, 2);
+  EXPECT_EQ(ui::overlay_state().pace, 2);
+  EXPECT_EQ(ui_test::g_preview_hide_calls, before + 2);
+}
+
+// 80% transparency is the least opacity there is: 0.2. Corners store as they are.
+TEST_F(OverlayPage, TransparencyStoresTheOpacity) {
+  type_into("##f", "80");
+  EXPECT_FLOAT_EQ(app().overlay_alpha, 0.2f);
+  EXPECT_EQ(saved("overlay_alpha"), "0.2");
+  type_into(centre("##f", 1), "25");
+  EXPECT_FLOAT_EQ(app().overlay_round, 0.25f);
+  EXPECT_EQ(saved("overlay_round"), "0.25");
+}
+
+// Item tiles flip their bit; the Music item off stops the now-playing reader.
+TEST_F(OverlayPage, ItemsFlipTheirBitsAndMusicDrivesTheReader) {
+  EXPECT_TRUE(app().now_playing.active());
+  click("##item", 6);  // Music
+  EXPECT_FALSE(item_on(app().overlay_items, kItemMusic));
+  EXPECT_EQ(saved("overlay_items"), "229");  // 485 without bit 8
+  step();
+  EXPECT_FALSE(app().now_playing.active());
+  click("##item", 3);  // Engine
+  EXPECT_EQ(app().overlay_items, 229 | 16);
+}
+
+// The hide key's box starts a rebind of the hide key.
+TEST_F(OverlayPage, HideKeyBoxRebinds) {
+  click("##hide");
+  EXPECT_EQ(app().rebinding, kRebindHide);
+}
+
+// The bar and the card drawn as the layers draw them, at (0, 0).
+class OverlayDraw : public testing::ScreenTest {
+ protected:
+  OverlayDraw() : ScreenTest(false) {}
+  void SetUp() override {
+    ScreenTest::SetUp();
+    g_track = Track{};
+    g_track.title = "Song", g_track.artist = "Band", g_track.duration = 200, g_track.position = 50;
+    g_track.stamp = app().now_playing.now();
+  }
+  void TearDown() override {
+    g_track = Track{};
+    ui::card_input() = ui::CardInput{};
+    ScreenTest::TearDown();
+  }
+  void draw_frame() override {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 200});
+    ImGui::Begin("##ovlcard", nullptr, ImGuiWindowFlags_NoDecoration);
+    card_size = music_card(ImGui::GetWindowDrawList(), {0, 0}, false);
+    ImGui::End();
+    ui::card_input().clicks.clear();
+  }
+  // One layer frame with the card's input as given.
+  void card_frame(ImVec2 pos, bool held, bool click) {
+    ui::CardInput& in = ui::card_input();
+    in.hover = true, in.pos = pos, in.held = held;
+    if (click) in.clicks.push_back(pos);
+    step();
+  }
+  ImVec2 card_size{};
+};
+
+// All items off: the bar holds only the mark and the name; each item adds to its width.
+TEST_F(OverlayDraw, BarItemsAndWidth) {
+  app().overlay_items = 0;
+  gui_.frame();
+  EXPECT_TRUE(bar_items().empty());
+  const float bare = bar_width(bar_items());
+  app().overlay_items = 1 << kItemEngine;
+  EXPECT_GT(bar_width(bar_items()), bare + 23);
+  app().overlay_items = 1 << kItemLock;
+  app().lock_on = false;
+  EXPECT_TRUE(bar_items().empty()) << "Lock mouse shows only while it is on";
+  app().overlay_items = 1 << kItemMacro;
+  app().macro_off = true;
+  const auto items = bar_items();
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].size(), 2u);
+  EXPECT_EQ(items[0][1].label, "off");
+  EXPECT_EQ(items[0][1].colour, ui::kMute);
+}
+
+// Fitting cuts whole characters, ends in "…" and never exceeds the width.
+TEST_F(OverlayDraw, FitCutsWholeCharacters) {
+  gui_.frame();
+  ImFont* f = ui::face(1);
+  const float size = 13.5f;
+  EXPECT_EQ(fit(f, size, "Short", 500), "Short");
+  for (const std::string& text : {std::string("A very long title that cannot fit in the card at all"),
+                                 std::string("Очень длинное название песни, которое не влезает")}) {
+    const std::string r = fit(f, size, text, 120);
+    EXPECT_LE(f->CalcTextSizeA(size, FLT_MAX, 0, r.c_str()).x, 120.0f) << r;
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(r.substr(r.size() - 3), "…");
+    const std::string kept = r.substr(0, r.size() - 3);
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << r;
+    EXPECT_NE(static_cast<unsigned char>(text[kept.size()]) & 0xC0, 0x80) << "cut inside a letter: " << r;
+  }
+  EXPECT_EQ(fit(f, size, "Wide", 1), "…");
+}
+
+// No track: the layer's card shows nothing.
+TEST_F(OverlayDraw, CardHiddenWithoutTrack) {
+  step();
+  EXPECT_EQ(card_size.x, 232.0f);
+  g_track = Track{};
+  step();
+  EXPECT_EQ(card_size.x, 0.0f);
+}
+
+// A click on play/pause reaches the reader once, at once.
+TEST_F(OverlayDraw, PlayButtonTogglesOnce) {
+  step();
+  const ImVec2 play{116, 12 + 46 + 19};
+  card_frame(play, false, true);
+  card_frame(play, false, false);
+  EXPECT_TRUE(app().now_playing.get(0).playing);
+  EXPECT_TRUE(g_track.playing);
+}
+
+// A drag on the seek bar released beyond its end (the layer keeps the mouse) seeks to the
+// end; the position shows there at once.
+TEST_F(OverlayDraw, SeekDragReleasedOutsideSeeksToTheEnd) {
+  step();
+  const float cy = 112 - 14;
+  card_frame({116, cy}, true, true);
+  card_frame({180, cy}, true, false);
+  card_frame({600, cy + 80}, true, false);
+  card_frame({600, cy + 80}, false, false);
+  EXPECT_DOUBLE_EQ(app().now_playing.get(0).position, 200);
+  EXPECT_DOUBLE_EQ(g_track.position, 200);
+  g_track.duration = 0;  // unknown length: no seeking
+  card_frame({116, cy}, true, true);
+  card_frame({116, cy}, false, false);
+  EXPECT_DOUBLE_EQ(g_track.position, 200);
+}
+
+}  // namespace
+}  // namespace rvapp
