@@ -117,6 +117,7 @@ int run(int argc, char** argv) {
   join_dialog();  // a dialog still open holds App's dialog fields
   stop_engine_at_exit();
   save_settings();
+  release_overlay();
   ui::shutdown();
   // Leaving run() destroys App: the input monitor stops, then the engine.
   g_hooks = Hooks{};

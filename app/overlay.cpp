@@ -77,4 +77,10 @@ void refresh_track() {
   g_track = std::move(t);
 }
 
+void release_overlay() {
+  ui::free_texture(g_art);
+  g_art = nullptr;
+  g_art_id = 0;
+}
+
 }  // namespace rvapp

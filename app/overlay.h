@@ -65,6 +65,8 @@ std::string fit(ImFont* font, float size, const std::string& text, float max_wid
 
 // Copies the reader's snapshot into the card, and its cover into a texture when new.
 void refresh_track();
+// Frees the cover's texture; before the window host shuts down.
+void release_overlay();
 
 // The card's view of the current track and its cover texture.
 extern Track g_track;

@@ -153,7 +153,6 @@ void present() {
 }
 
 // [capture]
-namespace {
 
 // Rows of a texture as tight BGRA, through a CPU-readable staging copy.
 bool read_pixels(ID3D11Texture2D* tex, std::vector<uint8_t>& out, UINT& w, UINT& h) {
@@ -206,8 +205,6 @@ bool write_png(const std::string& path, const std::vector<uint8_t>& bgra, UINT w
   if (SUCCEEDED(co)) CoUninitialize();
   return ok;
 }
-
-}  // namespace
 
 bool save_back_buffer_png(const std::string& path) {
   ID3D11Texture2D* back = nullptr;

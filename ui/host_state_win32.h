@@ -53,5 +53,18 @@ ID3D11Device* device();
 ID3D11DeviceContext* context();
 // Writes the swap chain's current back buffer to a PNG file (opaque).
 bool save_back_buffer_png(const std::string& path);
+// Rows of a texture as tight BGRA, through a CPU-readable staging copy.
+bool read_pixels(ID3D11Texture2D* tex, std::vector<uint8_t>& out, UINT& w, UINT& h);
+// 32-bit BGRA rows to a PNG file as they are.
+bool write_png(const std::string& path, const std::vector<uint8_t>& bgra, UINT w, UINT h);
+
+// [layers] layer_win32.cpp: the overlay's bar and card windows.
+void overlay_tick();    // keeps the layers current while the window is hidden
+void hide_layers();     // hides the shown layers
+bool layers_shown();
+bool card_fast();       // the pointer is on the card or holds it
+void release_layers();  // at shut-down
+// The bar rendered alone at its own size, written to a PNG with its transparency.
+bool save_overlay_png(const std::string& path);
 
 }  // namespace ui::host

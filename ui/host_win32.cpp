@@ -24,6 +24,7 @@
 #include "imgui_impl_win32.h"
 #include "imgui_internal.h"  // ClearActiveID
 #include "keys.h"
+#include "layer.h"
 #include "placement.h"
 #include "theme.h"
 
@@ -388,6 +389,7 @@ bool init(const WindowDesc& desc, int argc, char** argv) {
 
 void shutdown() {
   tray(false);
+  host::release_layers();
   if (ImGui::GetCurrentContext()) {
     ImGui_ImplDX11_Shutdown();
     ImGui_ImplWin32_Shutdown();
@@ -465,7 +467,10 @@ bool after_frame() {
   ++g.shot_counter;
   g.frame = motion ? g.shot_counter : -1;
   if (g.shot_counter < g.opt.shot_frames) return true;
-  if (!motion) host::save_back_buffer_png(g.opt.shot);
+  if (!motion && g.opt.shot_overlay && overlay_state().bar)
+    host::save_overlay_png(g.opt.shot);
+  else if (!motion)
+    host::save_back_buffer_png(g.opt.shot);
   return false;
 }
 
@@ -500,9 +505,19 @@ void run(const std::function<void()>& frame) {
     if (!g.hwnd || !IsWindow(g.hwnd)) break;
     const bool visible = IsWindowVisible(g.hwnd) != FALSE;
     if (!shot && (g.minimized || !visible)) {
+      // Hidden (a minimised window still counts as visible): the overlay's layers take over.
+      const OverlayState& ovl = overlay_state();
+      if (!visible && ovl.bar && ovl.panel && !g.previewing) {
+        host::overlay_tick();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(overlay_wait_ms(host::card_fast())),
+                                  QS_ALLINPUT);
+        continue;
+      }
+      host::hide_layers();
       WaitMessage();
       continue;
     }
+    if (host::layers_shown()) host::hide_layers();
 
     const int64_t frame_start = qpc();
     ImGui_ImplDX11_NewFrame();

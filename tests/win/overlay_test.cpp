@@ -1,0 +1,131 @@
+// ravek-core's overlay under Wine: while the main window is hidden the bar and the card are
+// layer windows with the right styles (the bar click-through, the card clickable, both on
+// top and never activated); the bar sits at the top centre and takes no focus from the
+// window in front; there is no media session here, so the card stays hidden; showing the
+// window hides the layers. The bar's picture in both shapes, as shot mode renders it
+// (kept in shots/ beside the test).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_files_win32.h"
+#include "png_win32.h"
+#include "process_win32.h"
+#include "xdo_win32.h"
+
+namespace ravek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::core_program;
+using testing::Process;
+using testing::quoted;
+
+constexpr UINT kToggleHidden = WM_APP + 1;  // what the hide key posts
+constexpr DWORD kLayerBase = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED;
+
+struct Layers {
+  HWND bar = nullptr, card = nullptr;
+};
+
+// The process's layer windows, told apart by click-through.
+Layers layers_of(DWORD pid) {
+  Layers l;
+  HWND w = nullptr;
+  while ((w = FindWindowExW(nullptr, w, L"ravek_overlay", nullptr))) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != pid) continue;
+    const auto ex = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE));
+    (ex & WS_EX_TRANSPARENT ? l.bar : l.card) = w;
+  }
+  return l;
+}
+
+template <class Pred>
+bool wait_for(Pred pred, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 50) {
+    if (pred()) return true;
+    Sleep(50);
+  }
+  return pred();
+}
+
+DWORD ex_style(HWND w) { return static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE)) & (kLayerBase | WS_EX_TRANSPARENT); }
+
+TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "150"}, {"overlay", "1"}}));
+  Process app(quoted(core_program()));
+  ASSERT_TRUE(app.ok());
+  const HWND main = testing::find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(main);
+  testing::FocusWindow front;
+  const bool focused = testing::xdo_available() && front.focus();
+
+  PostMessageW(main, kToggleHidden, 0, 0);
+  ASSERT_TRUE(wait_for([&] { return layers_of(app.pid()).bar && IsWindowVisible(layers_of(app.pid()).bar); }, 10000))
+      << "no bar while hidden";
+  const Layers l = layers_of(app.pid());
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_EQ(ex_style(l.bar), kLayerBase | WS_EX_TRANSPARENT);
+  ASSERT_TRUE(l.card) << "the card's window is made with the bar's";
+  EXPECT_EQ(ex_style(l.card), kLayerBase);
+  Sleep(300);  // several ticks: no media session here, so the card stays empty and hidden
+  EXPECT_FALSE(IsWindowVisible(l.card));
+
+  RECT r;
+  GetWindowRect(l.bar, &r);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTOPRIMARY), &mi);
+  EXPECT_EQ(r.top, mi.rcMonitor.top + 10);
+  EXPECT_EQ(r.bottom - r.top, 36);
+  EXPECT_LE(std::abs((r.left + r.right) - (mi.rcMonitor.left + mi.rcMonitor.right)), 1) << "centred";
+  if (focused) EXPECT_EQ(GetForegroundWindow(), front.hwnd()) << "the bar took the foreground";
+
+  PostMessageW(main, kToggleHidden, 0, 0);
+  EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(l.bar) && IsWindowVisible(main); }, 10000))
+      << "the bar stays while the window shows";
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.wait(20000), 0);
+}
+
+// The bar alone at its own size with its transparency: a pill has clear corners (the pixel
+// at (1, 1)), a sharp bar none; at scale 2 it is twice as tall.
+TEST(Overlay, BarPictureInBothShapes) {
+  const fs::path dir = testing::exe_dir() / "shots";
+  fs::create_directories(dir);
+  const struct {
+    const char* round;
+    const char* scale;
+    const char* lang;
+    bool clear_corner;
+  } cases[] = {{"1", "1", "en", true}, {"0", "2", "ru", false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(testing::write_app_settings(
+        {{"max_kps", "150"}, {"overlay_round", c.round}, {"overlay_items", "509"}, {"ball_on", "1"}}));
+    const std::string name = std::string("overlay-bar-round") + c.round + "-" + c.lang + "-" + c.scale + "x";
+    const fs::path png = dir / (name + ".png");
+    fs::remove(png);
+    Process app(quoted(core_program()) + L" --shot " + quoted(png) + L" --overlay-shot --frames 3 --lang " +
+                std::wstring(c.lang, c.lang + 2) + L" --motion-scale " + std::wstring(c.scale, c.scale + 1));
+    ASSERT_TRUE(app.ok());
+    EXPECT_EQ(app.wait(60000), 0) << name;
+    const auto pic = testing::read_png(png);
+    ASSERT_TRUE(pic) << name;
+    const UINT scale = static_cast<UINT>(c.scale[0] - '0');
+    EXPECT_EQ(pic->h, 36 * scale) << name;
+    EXPECT_GT(pic->w, 300 * scale) << name;
+    const unsigned corner = pic->px[pic->w + 1] >> 24, middle = pic->px[pic->w * (pic->h / 2) + 4 * scale] >> 24;
+    EXPECT_EQ(corner == 0, c.clear_corner) << name << " corner alpha " << corner;
+    EXPECT_GT(middle, 200u) << name;
+  }
+}
+
+}  // namespace
+}  // namespace ravek

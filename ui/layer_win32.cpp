@@ -1,0 +1,337 @@
+// The overlay layers' windows: always on top, never activated, per-pixel alpha; the bar
+// lets clicks through, the card takes them. Each layer's picture is rendered by the GUI
+// context into an off-screen texture, read back and handed to the window manager with
+// UpdateLayeredWindow, and only when its pixels, place or opacity changed. Decisions are
+// in layer.cpp.
+//
+// [SECTION] windows and input
+// [SECTION] rendering
+// [SECTION] upload and tick
+#include <windows.h>
+#include <d3d11.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host_state_win32.h"
+#include "imgui.h"
+#include "imgui_impl_dx11.h"
+#include "layer.h"
+
+namespace ui::host {
+
+namespace {
+
+struct Layer {
+  HWND hwnd = nullptr;
+  ID3D11Texture2D* tex = nullptr;
+  ID3D11RenderTargetView* rtv = nullptr;
+  int w = 0, h = 0;
+  LayerSpot pos;
+  bool shown = false;
+  uint64_t digest = 0;  // of the picture last rendered into tex; 0 none
+  Upload last;          // what the window shows
+  double clock = -1;    // time of the layer's last frame
+};
+
+Layer g_bar, g_card;
+std::vector<POINT> g_card_clicks;  // presses in screen coordinates since the card's last frame
+bool g_card_held = false;
+bool g_card_fast = false;
+double g_top_t = 0;  // last raise above other topmost windows
+
+constexpr wchar_t kLayerClass[] = L"ravek_overlay";
+
+double now_s() {
+  LARGE_INTEGER c, f;
+  QueryPerformanceCounter(&c);
+  QueryPerformanceFrequency(&f);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// [SECTION] windows and input
+
+LRESULT CALLBACK overlay_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // a click never takes focus from the game
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      ClientToScreen(hwnd, &pt);
+      g_card_clicks.push_back(pt);
+      g_card_held = true;
+      SetCapture(hwnd);  // a drag keeps reporting until the button is up, wherever it goes
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      ReleaseCapture();
+      g_card_held = false;
+      return 0;
+    case WM_CAPTURECHANGED: g_card_held = false; return 0;
+    default: return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+// NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems take WDA_MONITOR
+//       (black in captures). Wine refuses both, so the layers stay capturable there.
+void exclude_from_capture(HWND hwnd) {
+  if (!hwnd) return;
+  if (!overlay_state().hide) {
+    SetWindowDisplayAffinity(hwnd, WDA_NONE);
+  } else if (!SetWindowDisplayAffinity(hwnd, 0x11)) {
+    SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
+  }
+}
+
+HWND overlay_window(bool card) {
+  static bool registered = false;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  if (!registered) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = overlay_proc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kLayerClass;
+    registered = RegisterClassExW(&wc) != 0;
+    overlay_state().hide_changed = [] {
+      exclude_from_capture(g_bar.hwnd);
+      exclude_from_capture(g_card.hwnd);
+    };
+  }
+  const DWORD ex = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED | (card ? 0 : WS_EX_TRANSPARENT);
+  HWND hwnd = CreateWindowExW(ex, kLayerClass, L"ravek overlay", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, inst, nullptr);
+  if (hwnd && overlay_state().hide) exclude_from_capture(hwnd);
+  return hwnd;
+}
+
+void show_layer(Layer& l, bool show) {
+  if (!l.hwnd || l.shown == show) return;
+  if (show) {
+    exclude_from_capture(l.hwnd);
+    SetWindowPos(l.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    g_top_t = now_s();
+  } else {
+    ShowWindow(l.hwnd, SW_HIDE);
+  }
+  l.shown = show;
+}
+
+// [SECTION] rendering
+
+void release_target(Layer& l) {
+  if (l.rtv) l.rtv->Release();
+  if (l.tex) l.tex->Release();
+  l.rtv = nullptr;
+  l.tex = nullptr;
+  l.w = l.h = 0;
+}
+
+bool create_target(Layer& l, int w, int h) {
+  D3D11_TEXTURE2D_DESC d{};
+  d.Width = static_cast<UINT>(w);
+  d.Height = static_cast<UINT>(h);
+  d.MipLevels = 1;
+  d.ArraySize = 1;
+  d.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+  d.SampleDesc.Count = 1;
+  d.Usage = D3D11_USAGE_DEFAULT;
+  d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  if (!device() || FAILED(device()->CreateTexture2D(&d, nullptr, &l.tex))) return false;
+  if (FAILED(device()->CreateRenderTargetView(l.tex, nullptr, &l.rtv))) {
+    release_target(l);
+    return false;
+  }
+  l.w = w;
+  l.h = h;
+  return true;
+}
+
+void card_input_for(const Layer& l) {
+  CardInput& in = card_input();
+  POINT pt;
+  GetCursorPos(&pt);
+  in.hover = WindowFromPoint(pt) == l.hwnd;
+  in.held = g_card_held;
+  in.pos = {static_cast<float>(pt.x - l.pos.x), static_cast<float>(pt.y - l.pos.y)};
+  g_card_fast = in.hover || in.held;
+  for (const POINT& c : g_card_clicks)
+    in.clicks.push_back({static_cast<float>(c.x - l.pos.x), static_cast<float>(c.y - l.pos.y)});
+  g_card_clicks.clear();
+}
+
+bool textures_pending(const ImDrawData& dd) {
+  if (dd.Textures)
+    for (const ImTextureData* t : *dd.Textures)
+      if (t->Status != ImTextureStatus_OK) return true;
+  return false;
+}
+
+// One GUI frame of `draw` into `l`'s texture. With `digest`, an unchanged picture is not
+// drawn again. Returns the size the draw function reported.
+ImVec2 overlay_frame(Layer& l, const LayerDraw& draw, bool card, uint64_t* digest) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DeltaTime = layer_delta(now_s(), l.clock);
+  io.DisplaySize = {static_cast<float>(l.w), static_cast<float>(l.h)};
+  // Widgets in layers never show hover from the real cursor.
+  io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+  card_input() = CardInput{};
+  if (card) card_input_for(l);
+
+  ImGui_ImplDX11_NewFrame();
+  ImGui::NewFrame();
+  const ImVec2 size = draw();
+  ImGui::Render();
+  ImDrawData* dd = ImGui::GetDrawData();
+  if (digest) {
+    const uint64_t d = draw_digest(*dd);
+    if (!textures_pending(*dd) && d == *digest) return size;
+    *digest = d;
+  }
+  const float clear[4] = {0, 0, 0, 0};
+  context()->OMSetRenderTargets(1, &l.rtv, nullptr);
+  context()->ClearRenderTargetView(l.rtv, clear);
+  ImGui_ImplDX11_RenderDrawData(dd);
+  return size;
+}
+
+// [SECTION] upload and tick
+
+bool upload(Layer& l, const Upload& next) {
+  std::vector<uint8_t> px;
+  UINT w = 0, h = 0;
+  if (!read_pixels(l.tex, px, w, h)) return false;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = static_cast<LONG>(w);
+  bi.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HDC screen = GetDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = dib && bits;
+  if (ok) {
+    std::memcpy(bits, px.data(), px.size());
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, dib);
+    POINT dst{next.x, next.y}, src{0, 0};
+    SIZE size{static_cast<LONG>(w), static_cast<LONG>(h)};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, next.alpha, AC_SRC_ALPHA};
+    UpdateLayeredWindow(l.hwnd, screen, &dst, &size, mem, &src, 0, &blend, ULW_ALPHA);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  if (dib) DeleteObject(dib);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+IRect monitor_rect() {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(g.hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+  return {mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom};
+}
+
+bool layer_update(Layer& l, const LayerDraw& draw, bool card) {
+  if (!l.hwnd) l.hwnd = overlay_window(card);
+  if (!l.hwnd) return false;
+  if (!l.tex && !create_target(l, 8, 8)) {
+    l.digest = 0;
+    return false;
+  }
+  const ImVec2 size = overlay_frame(l, draw, card, &l.digest);
+  if (size.x < 1 || size.y < 1) {
+    l.digest = 0;
+    return false;
+  }
+  const int w = texture_side(size.x), h = texture_side(size.y);
+  if (w != l.w || h != l.h) {
+    release_target(l);
+    l.digest = 0;
+    if (!create_target(l, w, h)) return false;
+    overlay_frame(l, draw, card, &l.digest);
+  }
+  const IRect mon = monitor_rect();
+  l.pos = card ? card_spot(mon, l.w, g_bar.pos.y, g_bar.h, g.scale) : bar_spot(mon, l.w, g.scale);
+  const Upload next{l.digest, l.pos.x, l.pos.y, alpha_byte(overlay_state().alpha)};
+  if (!needs_upload(l.last, next)) return true;
+  if (!upload(l, next)) {
+    l.digest = 0;
+    return false;
+  }
+  l.last = next;
+  return true;
+}
+
+}  // namespace
+
+void overlay_tick() {
+  const OverlayState& st = overlay_state();
+  if (!st.panel || !st.bar || !layer_update(g_bar, st.bar, false)) {
+    show_layer(g_bar, false);
+    show_layer(g_card, false);
+    return;
+  }
+  const bool card = st.card && layer_update(g_card, st.card, true);
+  const double now = now_s();
+  if (g_bar.shown && reraise_due(now, g_top_t)) {
+    // Other topmost windows (a game among them) cannot bury the bar for long.
+    for (Layer* l : {&g_bar, &g_card})
+      if (l->shown) SetWindowPos(l->hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    g_top_t = now;
+  }
+  show_layer(g_bar, true);
+  show_layer(g_card, card);
+  if (!card) g_card_fast = false;
+}
+
+void hide_layers() {
+  show_layer(g_bar, false);
+  show_layer(g_card, false);
+  g_card_fast = false;
+  g_top_t = 0;
+}
+
+bool layers_shown() { return g_bar.shown || g_card.shown; }
+bool card_fast() { return g_card_fast; }
+
+void release_layers() {
+  for (Layer* l : {&g_bar, &g_card}) {
+    release_target(*l);
+    if (l->hwnd) DestroyWindow(l->hwnd);
+    *l = Layer{};
+  }
+}
+
+bool save_overlay_png(const std::string& path) {
+  const OverlayState& st = overlay_state();
+  if (!st.bar) return false;
+  // Once at a generous size to learn the bar's, then at exactly its size.
+  Layer l;
+  if (!create_target(l, texture_side(900 * g.scale), texture_side(300 * g.scale))) return false;
+  const ImVec2 size = overlay_frame(l, st.bar, false, nullptr);
+  release_target(l);
+  if (size.x < 1 || size.y < 1 || !create_target(l, texture_side(size.x), texture_side(size.y))) return false;
+  overlay_frame(l, st.bar, false, nullptr);
+  std::vector<uint8_t> px;
+  UINT w = 0, h = 0;
+  const bool read = read_pixels(l.tex, px, w, h);
+  release_target(l);
+  if (!read) return false;
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    const unsigned a = px[i + 3];
+    if (a == 0) continue;
+    for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>(std::min(255u, px[i + c] * 255u / a));
+  }
+  return write_png(path, px, w, h);
+}
+
+}  // namespace ui::host
