@@ -1,7 +1,7 @@
 // ravek-core's overlay under Wine: while the main window is hidden the bar and the card are
 // layer windows with the right styles (the bar click-through, the card clickable, both on
 // top and never activated); the bar sits at the top centre and takes no focus from the
-// window in front; there is no media session here, so the card stays hidden; showing the
+// window in front and lets clicks through; there is no media session here, so the card stays hidden; showing the
 // window hides the layers. The bar's picture in both shapes, as shot mode renders it
 // (kept in shots/ beside the test).
 #include <windows.h>
@@ -87,6 +87,8 @@ TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
   EXPECT_EQ(r.bottom - r.top, 36);
   EXPECT_LE(std::abs((r.left + r.right) - (mi.rcMonitor.left + mi.rcMonitor.right)), 1) << "centred";
   if (focused) EXPECT_EQ(GetForegroundWindow(), front.hwnd()) << "the bar took the foreground";
+  // Clicks go through the bar to whatever is below it.
+  EXPECT_NE(WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}), l.bar);
 
   PostMessageW(main, kToggleHidden, 0, 0);
   EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(l.bar) && IsWindowVisible(main); }, 10000))
