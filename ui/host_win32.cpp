@@ -463,6 +463,10 @@ bool after_frame() {
     char name[32];
     std::snprintf(name, sizeof name, "/%05d.png", g.shot_counter);
     host::save_back_buffer_png(g.opt.motion + name);
+    if (g.opt.motion_ovl >= 0 && g.shot_counter >= g.opt.motion_ovl && overlay_state().bar) {
+      std::snprintf(name, sizeof name, "/o%05d.png", g.shot_counter);
+      host::save_overlay_png(g.opt.motion + name);
+    }
   }
   ++g.shot_counter;
   g.frame = motion ? g.shot_counter : -1;
