@@ -2,8 +2,8 @@
 // layer windows with the right styles (the bar click-through, the card clickable, both on
 // top and never activated); the bar sits at the top centre and takes no focus from the
 // window in front and lets clicks through; there is no media session here, so the card stays hidden; showing the
-// window hides the layers. The bar's picture in both shapes, as shot mode renders it
-// (kept in shots/ beside the test).
+// window hides the layers. The bar's picture in both shapes, as shot mode renders it, and
+// the Overlay page (kept in shots/ beside the test).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_files_win32.h"
@@ -86,7 +87,9 @@ TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
   EXPECT_EQ(r.top, mi.rcMonitor.top + 10);
   EXPECT_EQ(r.bottom - r.top, 36);
   EXPECT_LE(std::abs((r.left + r.right) - (mi.rcMonitor.left + mi.rcMonitor.right)), 1) << "centred";
-  if (focused) EXPECT_EQ(GetForegroundWindow(), front.hwnd()) << "the bar took the foreground";
+  if (focused) {
+    EXPECT_EQ(GetForegroundWindow(), front.hwnd()) << "the bar took the foreground";
+  }
   // Clicks go through the bar to whatever is below it.
   EXPECT_NE(WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}), l.bar);
 
@@ -126,6 +129,28 @@ TEST(Overlay, BarPictureInBothShapes) {
     const unsigned corner = pic->px[pic->w + 1] >> 24, middle = pic->px[pic->w * (pic->h / 2) + 4 * scale] >> 24;
     EXPECT_EQ(corner == 0, c.clear_corner) << name << " corner alpha " << corner;
     EXPECT_GT(middle, 200u) << name;
+  }
+}
+
+// The Overlay page with its live preview, in both languages and at two scales.
+TEST(Overlay, PageShots) {
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "150"}}));
+  const fs::path dir = testing::exe_dir() / "shots";
+  fs::create_directories(dir);
+  for (const auto& [lang, scale] : {std::pair{"en", "1"}, std::pair{"ru", "2"}}) {
+    const std::string name = std::string("page6-overlay-") + lang + "-" + scale + "x";
+    const fs::path png = dir / (name + ".png");
+    fs::remove(png);
+    Process app(quoted(core_program()) + L" --shot " + quoted(png) + L" --frames 20 --page 6 --lang " +
+                std::wstring(lang, lang + 2) + L" --motion-scale " + std::wstring(scale, scale + 1));
+    ASSERT_TRUE(app.ok());
+    EXPECT_EQ(app.wait(60000), 0) << name;
+    const auto pic = testing::read_png(png);
+    ASSERT_TRUE(pic) << name;
+    const UINT k = static_cast<UINT>(scale[0] - '0');
+    EXPECT_EQ(pic->w, 1080 * k) << name;
+    EXPECT_EQ(pic->h, 700 * k) << name;
+    EXPECT_TRUE(pic->varied()) << name;
   }
 }
 
