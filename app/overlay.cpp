@@ -7,6 +7,7 @@
 #include "hotkeys.h"
 #include "layer.h"
 #include "macro_sounds.h"
+#include "presence.h"
 
 namespace rvapp {
 
@@ -53,6 +54,7 @@ void bind_overlay() {
 ImVec2 draw_overlay() {
   // The main frame does not run while the window is hidden: its duties are done here.
   handle_events();
+  update_presence();
   play_ui_sounds();
   apply_overlay();
   return layer_window("##overlay", [](ImDrawList* list) { return overlay_bar(list, {0, 0}); });
