@@ -188,6 +188,9 @@ ImVec2 overlay_frame(Layer& l, const LayerDraw& draw, bool card, uint64_t* diges
   const ImVec2 size = draw();
   ImGui::Render();
   ImDrawData* dd = ImGui::GetDrawData();
+  // An empty layer (the card without a track) is hidden: drawing it would be GPU work for
+  // nothing, on every tick.
+  if (size.x < 1 || size.y < 1) return size;
   if (digest) {
     const uint64_t d = draw_digest(*dd);
     if (!textures_pending(*dd) && d == *digest) return size;
