@@ -420,7 +420,9 @@ TEST_F(SetupTest, UninstallPagesInBothLanguages) {
   for (const char* lang : {"en", "ru"}) {
     write_settings({{"lang", lang}});
     for (int page = 0; page < 3; ++page) {
-      const fs::path copy = base() / L"uninstall-copy.exe";
+      // A name of its own per run: the copy before this one deletes itself by its path a
+      // little after it ends, and must not take this one with it.
+      const fs::path copy = base() / ("uninstall-copy-" + std::string(lang) + std::to_string(page) + ".exe");
       fs::copy_file(dir / "uninstall.exe", copy, fs::copy_options::overwrite_existing);
       const std::wstring cmd = quoted(copy) + L" --uninstall --temp --dir " + quoted(dir);
       HANDLE held = INVALID_HANDLE_VALUE;
@@ -495,7 +497,9 @@ TEST_F(SetupTest, WorkingAndDonePagesInBothLanguages) {
     EXPECT_TRUE(shoot_frames(quoted(installer('a')) + L" --dir " + quoted(dir), click(kPrimary, 2), 40,
                              {{4, "installing-" + l}, {39, "done-" + l + "-motion"}}));
     ASSERT_TRUE(fs::exists(dir / "uninstall.exe"));
-    const fs::path copy = base() / L"uninstall-copy.exe";
+    // A name of its own per language: the copy before this one deletes itself by its path
+    // a little after it ends, and must not take this one with it.
+    const fs::path copy = base() / ("uninstall-copy-" + l + ".exe");
     fs::copy_file(dir / "uninstall.exe", copy, fs::copy_options::overwrite_existing);
     fs::create_directories(data_dir() / "bulk");
     for (int i = 0; i < 3000; ++i) std::ofstream(data_dir() / "bulk" / (std::to_string(i) + ".txt")) << i;
