@@ -410,13 +410,18 @@ int64_t qpc() {
   return v.QuadPart;
 }
 
-bool pump_messages() {
+// Handles what is queued, for at most `budget_ms`: a calibration pressing thousands of keys
+// a second into this window (it is in front) would otherwise keep the queue full and no
+// frame would be drawn until it ended. What is left waits for the next pass.
+bool pump_messages(int64_t freq, int budget_ms = 12) {
+  const int64_t until = qpc() + freq * budget_ms / 1000;
   MSG msg;
   bool quit = false;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) quit = true;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    if (qpc() >= until) break;
   }
   return !quit;
 }
@@ -504,7 +509,7 @@ void run(const std::function<void()>& frame) {
   if (motion) g.frame = 0;
 
   for (;;) {
-    if (!pump_messages()) break;
+    if (!pump_messages(f.QuadPart)) break;
     tick_hand_over();
     if (!g.hwnd || !IsWindow(g.hwnd)) break;
     const bool visible = IsWindowVisible(g.hwnd) != FALSE;
@@ -513,12 +518,13 @@ void run(const std::function<void()>& frame) {
       const OverlayState& ovl = overlay_state();
       if (!visible && ovl.bar && ovl.panel && !g.previewing) {
         host::overlay_tick();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(overlay_wait_ms(host::card_fast())),
-                                  QS_ALLINPUT);
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(overlay_wait_ms(host::card_fast())),
+                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         continue;
       }
       host::hide_layers();
-      WaitMessage();
+      // Also wakes for messages the last pass left queued.
+      MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
       continue;
     }
     if (host::layers_shown()) host::hide_layers();

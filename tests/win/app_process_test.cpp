@@ -110,6 +110,8 @@ void click_close_button(HWND w, ULONG_PTR tag) {
 // does nothing, the same click untagged closes the program.
 TEST(AppProcess, TaggedInputNeverReachesTheInterface) {
   if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  // Calibrated: a first start would calibrate, pressing keys into this window meanwhile.
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "1000"}}));
   Process app(quoted(testing::core_program()));
   ASSERT_TRUE(app.ok());
   HWND w = find_main_window(app.pid(), 30000);
@@ -120,6 +122,25 @@ TEST(AppProcess, TaggedInputNeverReachesTheInterface) {
   EXPECT_EQ(app.wait(500), -1) << "a tagged click closed the window";
   click_close_button(w, 0);
   EXPECT_EQ(app.wait(15000), 0) << "the untagged click did not close the window";
+}
+
+// A first start calibrates, pressing thousands of keys a second into the window in front,
+// here its own: the window still answers a click meanwhile.
+TEST(AppProcess, WindowAnswersWhileACalibrationPressesKeysIntoIt) {
+  if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  InputMonitor monitor;
+  ASSERT_TRUE(monitor.start(nullptr));
+  Process app(quoted(testing::core_program()));
+  ASSERT_TRUE(app.ok());
+  HWND w = find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(w) << "no window";
+  ASSERT_TRUE(testing::wait_frames(w, 2, 30000)) << "the window draws no frames";
+  ASSERT_TRUE(testing::xdo("search --sync --onlyvisible --name ^ravek$ windowfocus --sync"));
+  const ULONGLONG give_up = GetTickCount64() + 20000;
+  while (monitor.own_seen.load() < 200 && GetTickCount64() < give_up) Sleep(50);
+  ASSERT_GE(monitor.own_seen.load(), 200u) << "no calibration is pressing keys";
+  click_close_button(w, 0);
+  EXPECT_EQ(app.wait(15000), 0) << "the click during the calibration did not close the window";
 }
 
 TEST(AppProcess, ShotWritesAPictureOfTheWindow) {
