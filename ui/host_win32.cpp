@@ -412,16 +412,25 @@ int64_t qpc() {
 
 // Handles what is queued, for at most `budget_ms`: a calibration pressing thousands of keys
 // a second into this window (it is in front) would otherwise keep the queue full and no
-// frame would be drawn until it ended. What is left waits for the next pass.
+// frame would be drawn until it ended. What is left waits for the next pass. While keys
+// flood in like that, the mouse's messages are taken out of turn, so that a click is not
+// queued behind seconds of keystrokes.
 bool pump_messages(int64_t freq, int budget_ms = 12) {
-  const int64_t until = qpc() + freq * budget_ms / 1000;
   MSG msg;
   bool quit = false;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) quit = true;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    if (qpc() >= until) break;
+  const auto pump = [&](UINT first, UINT last) {
+    const int64_t until = qpc() + freq * budget_ms / 1000;
+    while (PeekMessageW(&msg, nullptr, first, last, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (qpc() >= until) return false;
+    }
+    return true;
+  };
+  if (!pump(0, 0)) {
+    pump(WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK);
+    pump(WM_MOUSEFIRST, WM_MOUSELAST);
   }
   return !quit;
 }
