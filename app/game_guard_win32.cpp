@@ -6,18 +6,11 @@
 
 #include "game_guard.h"
 #include "keys.h"
+#include "utf16_win32.h"
 
 namespace rvapp {
 
 namespace {
-
-std::string utf8(const wchar_t* w, int n) {
-  if (n <= 0) return {};
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, w, n, out.data(), bytes, nullptr, nullptr);
-  return out;
-}
 
 HWND as_hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
 
@@ -66,13 +59,13 @@ class WinDesktop final : public Desktop {
     const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &n);
     CloseHandle(process);
     if (!ok) return {};
-    return exe_file_name(utf8(path, static_cast<int>(n)));
+    return exe_file_name(ravek::utf8({path, n}));
   }
 
   std::string title_of(uintptr_t window) override {
     wchar_t title[65];
     const int n = GetWindowTextW(as_hwnd(window), title, static_cast<int>(std::size(title)));
-    return utf8(title, n);
+    return n > 0 ? ravek::utf8({title, static_cast<size_t>(n)}) : std::string();
   }
 
   uint32_t own_pid() override { return GetCurrentProcessId(); }

@@ -308,14 +308,7 @@ void main_frame() {
   const float s = ui::scale();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 o = vp->Pos, size = vp->Size;
-  ImGui::SetNextWindowPos(o);
-  ImGui::SetNextWindowSize(size);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-  ImGui::Begin("##root", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoScrollWithMouse);
-  ImGui::PopStyleVar();
+  ui::begin_root_window();
   ui::title_bar(kHeaderH);
   header(o, size.x);
   status_bar(o, size);

@@ -197,14 +197,7 @@ ViewResult draw_launcher(const Model& m, const ViewInput& in) {
   ui::draw_background();
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ImVec2 o = vp->Pos, size = vp->Size;
-  ImGui::SetNextWindowPos(o);
-  ImGui::SetNextWindowSize(size);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-  ImGui::Begin("##root", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoScrollWithMouse);
-  ImGui::PopStyleVar();
+  ui::begin_root_window();
   ui::title_bar(kTitleH);
   brand_panel(o, size.y / ui::scale(), in.max_kps);
   const float bottom = right_column(m, in, o, size, out);

@@ -282,16 +282,7 @@ void frame() {
   // The souls of ui::look (start-up forces the kind), answering this frame's clicks and keys.
   ui::react_imgui_input();
   ui::draw_background();
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->Pos);
-  ImGui::SetNextWindowSize(vp->Size);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-  ImGui::Begin("##root", nullptr, flags);
-  ImGui::PopStyleVar();
+  ui::begin_root_window();
   ui::title_bar(kTitleH, g_uninstall ? tr("Uninstall", "Удаление") : g_update ? tr("Update", "Обновление")
                                                                           : tr("Setup", "Установка"));
   ImDrawList* list = ImGui::GetWindowDrawList();

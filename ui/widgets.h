@@ -14,6 +14,11 @@
 namespace ui {
 
 // Navigation icons: line art in a 16 × 16 box. Values past `capture` draw nothing.
+// NOTE: a scoped enumerator shadows nothing, but GCC warns that `look` shadows ui::look.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
 enum class Icon : int {
   macro = 0,  // keyboard
   ball,       // a curving path
@@ -26,6 +31,9 @@ enum class Icon : int {
   account,    // person
   capture,    // corner brackets around a dot
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Draws `icon` with its box's top-left at `pos`, the box 16·ui::scale() pixels square.
 void draw_icon(ImDrawList* list, Icon icon, ImVec2 pos, ImU32 colour);
@@ -60,6 +68,10 @@ void pill(const char* text, bool on);
 // lines of text in its middle. Draws only; the caller places it.
 void ring(ImVec2 centre, float radius, float fraction, const char* big_text,
           const char* small_text);
+
+// Opens the root window every screen draws in: the whole viewport, no padding, no
+// decoration or background of its own. Close it with ImGui::End().
+void begin_root_window();
 
 // The window's title bar, `height` unscaled units high at the top of the current window:
 // the mark, the product name, an optional badge, and minimise and close buttons taking the
