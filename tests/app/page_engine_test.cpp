@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <thread>
@@ -109,8 +110,9 @@ class EnginePage : public testing::ScreenTest {
   EnginePage() : ScreenTest(false) {}
   void SetUp() override {
     ScreenTest::SetUp();
-    // A fast PC, measured quickly.
-    g_cal_measure = [](double kps, double) {
+    // A fast PC, measured quickly; held at its first step while a test looks at the page.
+    g_cal_measure = [this](double kps, double) {
+      while (hold_steps.load()) std::this_thread::sleep_for(1ms);
       std::this_thread::sleep_for(5ms);
       return ravek::make_step(kps, kps, kps, 1);
     };
@@ -118,10 +120,13 @@ class EnginePage : public testing::ScreenTest {
     step();
   }
   void TearDown() override {
+    hold_steps = false;
     join_calibration();
     g_cal_measure = nullptr;
     ScreenTest::TearDown();
   }
+
+  std::atomic<bool> hold_steps{false};
 
   // The events, then the page in a 1080 × 700 window's content area.
   void draw_frame() override {
@@ -136,10 +141,12 @@ class EnginePage : public testing::ScreenTest {
 // reads "Calibrating..."; afterwards "Recalibrate", with the result taken.
 TEST_F(EnginePage, CalibrateButtonRunsACalibration) {
   ASSERT_TRUE(ui_test::find_item("Calibrate###cal"));
+  hold_steps = true;
   click("Calibrate###cal");
   EXPECT_TRUE(app().calibrating);
   step();
   EXPECT_TRUE(ui_test::find_item("Calibrating...###cal"));
+  hold_steps = false;
   for (int i = 0; i < 600 && app().calibrating; ++i) {
     step();
     std::this_thread::sleep_for(2ms);
