@@ -77,6 +77,10 @@ void apply_option(HostOptions& o, const std::string& name, const std::string& va
     o.mouse_y = xy[1];
   } else if (name == "--frame-stats") {
     o.frame_stats = value;
+  } else if (name == "--overlay-stats") {
+    o.overlay_stats = value;
+  } else if (name == "--layer-dump") {
+    o.layer_dump = value;
   } else if (name == "--drag") {
     scan_list(value, o.drag.data(), 4, &o.drag_frame);
   }

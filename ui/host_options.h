@@ -22,6 +22,8 @@ struct HostOptions {
   std::array<float, 4> drag{};  // "--drag x0,y0,x1,y1,frame"
   int drag_frame = -1;
   std::string frame_stats;   // "--frame-stats": after the shot, write frame times and memory there
+  std::string overlay_stats; // "--overlay-stats": while hidden, the layer loop's counters, each second
+  std::string layer_dump;    // "--layer-dump": folder where each layer upload is also saved as a PNG
 };
 
 // `args` is the whole command line in UTF-8, the program at index 0. Each option takes

@@ -63,6 +63,7 @@ void overlay_tick();    // keeps the layers current while the window is hidden
 void hide_layers();     // hides the shown layers
 bool layers_shown();
 bool card_fast();       // the pointer is on the card or holds it
+int overlay_wait();     // ms until the next tick is due: ~20 a second, ~60 while card_fast
 void release_layers();  // at shut-down
 // The bar rendered alone at its own size, written to a PNG with its transparency.
 bool save_overlay_png(const std::string& path);

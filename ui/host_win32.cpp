@@ -527,8 +527,8 @@ void run(const std::function<void()>& frame) {
       const OverlayState& ovl = overlay_state();
       if (!visible && ovl.bar && ovl.panel && !g.previewing) {
         host::overlay_tick();
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(overlay_wait_ms(host::card_fast())),
-                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(host::overlay_wait()), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
         continue;
       }
       host::hide_layers();

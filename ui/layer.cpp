@@ -102,6 +102,11 @@ bool needs_upload(const Upload& last, const Upload& next) {
 
 int overlay_wait_ms(bool card_fast) { return card_fast ? 16 : 50; }
 
+int overlay_wait_left_ms(bool card_fast, double elapsed_s) {
+  const double left = overlay_wait_ms(card_fast) - std::max(elapsed_s, 0.0) * 1000;
+  return left > 0 ? static_cast<int>(std::ceil(left)) : 0;
+}
+
 bool reraise_due(double now, double last_raise) { return now - last_raise > 1.0; }
 
 }  // namespace ui

@@ -78,6 +78,9 @@ bool needs_upload(const Upload& last, const Upload& next);
 // How long the hidden program waits between overlay ticks, ms: faster while the pointer is
 // on the card or holds it.
 int overlay_wait_ms(bool card_fast);
+// What is left of that wait `elapsed_s` seconds after the last tick began, ms (0 when due):
+// the ticks keep their rate however long a tick takes.
+int overlay_wait_left_ms(bool card_fast, double elapsed_s);
 // Whether the shown layers are due to be raised again above other topmost windows.
 bool reraise_due(double now, double last_raise);
 

@@ -1,17 +1,23 @@
 // The overlay layers' windows: always on top, never activated, per-pixel alpha; the bar
 // lets clicks through, the card takes them. Each layer's picture is rendered by the GUI
-// context into an off-screen texture, read back and handed to the window manager with
-// UpdateLayeredWindow, and only when its pixels, place or opacity changed. Decisions are
-// in layer.cpp.
+// context into an off-screen texture and handed to the window manager with
+// UpdateLayeredWindow from the texture's own GDI device context, and only when its
+// pixels, place or opacity changed. Decisions are in layer.cpp.
+//
+// NOTE: the texture is GDI-compatible so that the upload needs no CPU-readable staging
+//       copy: under Wine one mapped staging read leaves its Direct3D layer polling at
+//       15-20% of a core long after (measured); the DC path costs nothing once done.
 //
 // [SECTION] windows and input
 // [SECTION] rendering
 // [SECTION] upload and tick
 #include <windows.h>
 #include <d3d11.h>
+#include <dxgi.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +46,13 @@ struct Layer {
 };
 
 Layer g_bar, g_card;
+// What the loop has done since it began: ticks, GUI frames, GPU draws and uploads, which
+// "--overlay-stats" writes out each second for the application benchmark.
+struct Counters {
+  uint64_t ticks = 0, frames = 0, draws = 0, uploads = 0;
+  double since = -1, written = -1;
+} g_count;
+double g_tick_t = 0;  // when the last tick began
 std::vector<POINT> g_card_clicks;  // presses in screen coordinates since the card's last frame
 bool g_card_held = false;
 bool g_card_fast = false;
@@ -142,6 +155,7 @@ bool create_target(Layer& l, int w, int h) {
   d.SampleDesc.Count = 1;
   d.Usage = D3D11_USAGE_DEFAULT;
   d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  d.MiscFlags = D3D11_RESOURCE_MISC_GDI_COMPATIBLE;  // uploaded from its DC (see the top)
   if (!device() || FAILED(device()->CreateTexture2D(&d, nullptr, &l.tex))) return false;
   if (FAILED(device()->CreateRenderTargetView(l.tex, nullptr, &l.rtv))) {
     release_target(l);
@@ -183,6 +197,7 @@ ImVec2 overlay_frame(Layer& l, const LayerDraw& draw, bool card, uint64_t* diges
   card_input() = CardInput{};
   if (card) card_input_for(l);
 
+  ++g_count.frames;
   ImGui_ImplDX11_NewFrame();
   ImGui::NewFrame();
   const ImVec2 size = draw();
@@ -196,44 +211,97 @@ ImVec2 overlay_frame(Layer& l, const LayerDraw& draw, bool card, uint64_t* diges
     if (!textures_pending(*dd) && d == *digest) return size;
     *digest = d;
   }
+  ++g_count.draws;
   const float clear[4] = {0, 0, 0, 0};
   context()->OMSetRenderTargets(1, &l.rtv, nullptr);
   context()->ClearRenderTargetView(l.rtv, clear);
   ImGui_ImplDX11_RenderDrawData(dd);
+  // A surface gives out its DC only while it is not bound for drawing.
+  context()->OMSetRenderTargets(0, nullptr, nullptr);
   return size;
 }
 
 // [SECTION] upload and tick
 
-bool upload(Layer& l, const Upload& next) {
-  std::vector<uint8_t> px;
-  UINT w = 0, h = 0;
-  if (!read_pixels(l.tex, px, w, h)) return false;
+// Premultiplied BGRA made straight, for a PNG that keeps the transparency.
+void unpremultiply(std::vector<uint8_t>& px) {
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    const unsigned a = px[i + 3];
+    if (a == 0) continue;
+    for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>(std::min(255u, px[i + c] * 255u / a));
+  }
+}
+
+// The pixels of a w×h 32-bit DC as top-down BGRA rows; empty on failure.
+std::vector<uint8_t> dc_pixels(HDC src, int w, int h) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = static_cast<LONG>(w);
-  bi.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = dib && bits;
-  if (ok) {
-    std::memcpy(bits, px.data(), px.size());
-    HDC mem = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(mem, dib);
-    POINT dst{next.x, next.y}, src{0, 0};
-    SIZE size{static_cast<LONG>(w), static_cast<LONG>(h)};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, next.alpha, AC_SRC_ALPHA};
-    UpdateLayeredWindow(l.hwnd, screen, &dst, &size, mem, &src, 0, &blend, ULW_ALPHA);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+  std::vector<uint8_t> px;
+  HBITMAP dib = CreateDIBSection(src, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) return px;
+  HDC mem = CreateCompatibleDC(src);
+  HGDIOBJ old = SelectObject(mem, dib);
+  if (BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCCOPY)) {
+    GdiFlush();
+    px.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t{4} * w * h);
   }
-  if (dib) DeleteObject(dib);
-  ReleaseDC(nullptr, screen);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(dib);
+  return px;
+}
+
+// "--layer-dump": the picture just uploaded, as "bar.png" or "card.png" in the folder. It
+// is written beside and then moved over the old one, so a reader never sees half a file.
+void dump_upload(const Layer& l, HDC src) {
+  std::vector<uint8_t> px = dc_pixels(src, l.w, l.h);
+  if (px.empty()) return;
+  unpremultiply(px);
+  const std::string name = g.opt.layer_dump + (&l == &g_card ? "/card" : "/bar");
+  if (write_png(name + ".tmp", px, static_cast<UINT>(l.w), static_cast<UINT>(l.h)))
+    MoveFileExW(std::filesystem::u8path(name + ".tmp").c_str(), std::filesystem::u8path(name + ".png").c_str(),
+                MOVEFILE_REPLACE_EXISTING);
+}
+
+// Hands the texture's picture to the window at the new place and opacity.
+bool upload(Layer& l, const Upload& next) {
+  IDXGISurface1* surface = nullptr;
+  if (FAILED(l.tex->QueryInterface(__uuidof(IDXGISurface1), reinterpret_cast<void**>(&surface)))) return false;
+  HDC src = nullptr;
+  bool ok = SUCCEEDED(surface->GetDC(FALSE, &src));
+  if (ok) {
+    HDC screen = GetDC(nullptr);
+    POINT dst{next.x, next.y}, origin{0, 0};
+    SIZE size{l.w, l.h};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, next.alpha, AC_SRC_ALPHA};
+    ok = UpdateLayeredWindow(l.hwnd, screen, &dst, &size, src, &origin, 0, &blend, ULW_ALPHA) != FALSE;
+    ReleaseDC(nullptr, screen);
+    if (ok && !g.opt.layer_dump.empty()) dump_upload(l, src);
+    surface->ReleaseDC(nullptr);
+  }
+  surface->Release();
+  if (ok) ++g_count.uploads;
   return ok;
+}
+
+// "--overlay-stats": the counters and the seconds they cover, rewritten once a second.
+void write_stats(double now) {
+  if (g.opt.overlay_stats.empty()) return;
+  if (g_count.since < 0) g_count.since = now;
+  if (g_count.written >= 0 && now - g_count.written < 1) return;
+  g_count.written = now;
+  if (FILE* f = _wfopen(std::filesystem::u8path(g.opt.overlay_stats).c_str(), L"w")) {
+    std::fprintf(f, "seconds %.3f\nticks %llu\nframes %llu\ndraws %llu\nuploads %llu\n", now - g_count.since,
+                 static_cast<unsigned long long>(g_count.ticks), static_cast<unsigned long long>(g_count.frames),
+                 static_cast<unsigned long long>(g_count.draws), static_cast<unsigned long long>(g_count.uploads));
+    std::fclose(f);
+  }
 }
 
 IRect monitor_rect() {
@@ -277,6 +345,9 @@ bool layer_update(Layer& l, const LayerDraw& draw, bool card) {
 }  // namespace
 
 void overlay_tick() {
+  g_tick_t = now_s();
+  ++g_count.ticks;
+  write_stats(g_tick_t);
   const OverlayState& st = overlay_state();
   if (!st.panel || !st.bar || !layer_update(g_bar, st.bar, false)) {
     show_layer(g_bar, false);
@@ -305,6 +376,7 @@ void hide_layers() {
 
 bool layers_shown() { return g_bar.shown || g_card.shown; }
 bool card_fast() { return g_card_fast; }
+int overlay_wait() { return overlay_wait_left_ms(g_card_fast, now_s() - g_tick_t); }
 
 void release_layers() {
   for (Layer* l : {&g_bar, &g_card}) {
@@ -329,11 +401,7 @@ bool save_overlay_png(const std::string& path) {
   const bool read = read_pixels(l.tex, px, w, h);
   release_target(l);
   if (!read) return false;
-  for (size_t i = 0; i + 3 < px.size(); i += 4) {
-    const unsigned a = px[i + 3];
-    if (a == 0) continue;
-    for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>(std::min(255u, px[i + c] * 255u / a));
-  }
+  unpremultiply(px);
   return write_png(path, px, w, h);
 }
 

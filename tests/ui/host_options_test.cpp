@@ -24,6 +24,16 @@ TEST(HostOptions, NoneGiveDefaults) {
   EXPECT_EQ(o.mouse_x, -1.0f);
   EXPECT_EQ(o.click_frame, -1);
   EXPECT_EQ(o.drag_frame, -1);
+  EXPECT_EQ(o.overlay_stats, "");
+  EXPECT_EQ(o.layer_dump, "");
+}
+
+// The overlay's measuring and test outputs, beside the options of a normal run.
+TEST(HostOptions, OverlayOutputs) {
+  const HostOptions o = parse({"--layer-dump", "C:\\t\\layers", "--overlay-stats", "s.txt"});
+  EXPECT_EQ(o.layer_dump, "C:\\t\\layers");
+  EXPECT_EQ(o.overlay_stats, "s.txt");
+  EXPECT_EQ(o.shot, "") << "neither is shot mode";
 }
 
 TEST(HostOptions, ShotWithClick) {

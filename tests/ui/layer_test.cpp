@@ -92,6 +92,21 @@ TEST(Layer, FrameClockAndPace) {
   EXPECT_TRUE(reraise_due(11.01, 10.0));
 }
 
+// The wait after a tick counts from the tick's start, so a slow tick does not slow the
+// rate; a tick longer than the period leaves no wait at all.
+TEST(Layer, WaitCountsFromTheTickStart) {
+  const struct {
+    bool fast;
+    double elapsed;
+    int left;
+  } cases[] = {
+      {false, 0, 50}, {false, 0.012, 38}, {false, 0.0495, 1}, {false, 0.05, 0}, {false, 0.2, 0},
+      {true, 0.004, 12}, {true, 0.016, 0}, {false, -1, 50},  // a clock step back waits the period
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(overlay_wait_left_ms(c.fast, c.elapsed), c.left) << c.fast << " " << c.elapsed;
+}
+
 // Options are clamped; capture exclusion is re-applied only when `hide` changes.
 TEST(Layer, OptionsClampAndReapplyHide) {
   int reapplied = 0;
