@@ -11,6 +11,7 @@ namespace {
 constexpr double kStallSeconds = 0.05;     // Classic/Adaptive Flow: this far behind is a stall
 constexpr double kRampHoldSeconds = 0.3;   // full boost, then a half cosine of the same length
 constexpr double kAdaptSeconds = 0.1;
+constexpr double kHoldSeconds = 0.02;  // a shortfall's second look comes this much later
 constexpr uint64_t kFrameMaxKeystrokes = 4096;
 // How far ahead a stretch below one keystroke a second is stepped through at once: the
 // thread then sleeps that long instead of spinning through it a millisecond at a time.
@@ -33,6 +34,7 @@ SpamRun::SpamRun(SpamState& state, std::mt19937& rng)
   s_.scale = 1;
   ramp_on_ = s_.ramp.load() > 1;
   adapt_t_ = t0_;
+  next_look_ = t0_ + freq_ * kAdaptSeconds;
   adapt_sent_ = s_.sent.load();
   adapt_judged_ = adapt_sent_;
   adapt_accepted_ = accepted();
@@ -184,6 +186,13 @@ void SpamRun::produce_even() {
     due_ = now;
   }
   if (now < due_) return;
+  // NOTE: when the last batch was full and the schedule was still due after it, the
+  // injection itself is the limit: the batch is filled with the keystrokes coming next even
+  // if they are not due yet. Cutting it at the due ones - a few after each call, one after a
+  // stall's restart - would pay the call's fixed cost for a handful of keystrokes and halve
+  // the top rate. The schedule still advances one interval a keystroke, so the rate never
+  // goes above the one asked for.
+  const bool fill = saturated_;
 
   const double first_due = due_;
   uint64_t count = 0;
@@ -222,13 +231,16 @@ void SpamRun::produce_even() {
       ++count;
     }
     due_ += interval;
-  } while (due_ <= now && count < kBatchPairs);
+  } while ((due_ <= now || (fill && !quiet)) && count < kBatchPairs);
 
   quiet_due_ = false;
   if (count > 0) {
     quiet_ahead_ = false;
     send(count, first_due);
   }
+  // Saturated: a full batch went out and the schedule is still due, so the next turn sends
+  // again at once.
+  saturated_ = count == kBatchPairs && due_ <= static_cast<double>(host_.now());
   if (quiet) look_ahead_quiet(now);
 }
 
@@ -263,27 +275,46 @@ double SpamRun::next_slot(double t) {
 
 void SpamRun::produce_frame_sync() {
   const double now = static_cast<double>(host_.now());
-  if (now - due_ > period_) {
-    due_ = next_slot(now);
-    ++s_.stalls;
-    return;
-  }
   const CurveSample e = sample(position(now, presses_));
+  const double frame = e.stop ? 0 : e.value * rate_ * ramp_factor(now) * period_ / freq_;
+  if (now - due_ > period_) {
+    if (burst_end_ <= due_) {
+      // The thread was away over a whole frame: its keystrokes are not sent later.
+      due_ = next_slot(now);
+      ++s_.stalls;
+      return;
+    }
+    // Our own burst ran over the next slots (more owed than one frame can send): what those
+    // frames owed goes to the bursts that follow instead of being lost, within the cap
+    // below. The burst goes out now, on the slot grid.
+    const double over = std::floor((now - due_) / period_);
+    due_ += over * period_;
+    carry_ += over * frame;
+  }
   if (e.stop) {
     stop_end_ = true;
     return;
   }
-  const double owed = carry_ + e.value * rate_ * ramp_factor(now) * period_ / freq_;
+  const double owed = carry_ + frame;
   // NOTE: the epsilon keeps a carry like 1.9999999 (5/3 summed three times) from losing a
   // keystroke to rounding; what it takes early is paid back by a tiny negative carry.
   const double burst = std::floor(std::min(owed, static_cast<double>(kFrameMaxKeystrokes)) + 1e-9);
-  // What did not fit in this frame is dropped, not carried: a missed keystroke is never
-  // sent later in a burst.
-  carry_ = std::min(owed - burst, 1.0);
+  // What did not fit is spread over the next bursts, but never more than a frame's worth is
+  // carried: beyond that the engine is a frame behind, which is a stall, and the rest is
+  // dropped rather than piled up.
+  carry_ = owed - burst;
+  const double most = std::max(frame, 1.0);
+  if (carry_ > most) {
+    carry_ = most;
+    ++s_.stalls;
+  }
   send(static_cast<uint64_t>(burst), due_);
+  burst_end_ = static_cast<double>(host_.now());
 
+  // The display's timing is read again once a second; the slot taken is the one nearest a
+  // period on, so a burst that ran long does not skip a frame.
   if (now - last_sync_ > freq_)
-    due_ = next_slot(now);
+    due_ = next_slot(due_ + period_ / 2);
   else
     due_ += period_;
 }
@@ -295,7 +326,7 @@ void SpamRun::produce_frame_sync() {
 void SpamRun::adapt_scale() {
   const double now = static_cast<double>(host_.now());
   observe_input_lag(now);
-  if (now - adapt_t_ < freq_ * kAdaptSeconds) return;
+  if (now < next_look_) return;
 
   const uint64_t s1 = s_.sent.load(), a1 = accepted(), k1 = s_.stalls.load();
   const double lag = std::clamp(input_lag_, 0.0, freq_ * kMaxInputLagSeconds);
@@ -305,10 +336,20 @@ void SpamRun::adapt_scale() {
   const double v = ds == 0 ? 1 : da / ds;
   double scale = scale_;
   if (k1 == adapt_stalls_) {
-    if (ds >= 10 && v < 0.97)
+    if (ds >= 10 && v < 0.97) {
+      if (!held_) {
+        // NOTE: raw input's delay is not steady: on a busy PC the monitor thread runs late
+        // now and then, and at low rates one keystroke still on its way is several percent
+        // of a look. A shortfall is looked at again a little later, over the same window
+        // grown by then, before it trims the rate; a real loss is still there.
+        held_ = true;
+        next_look_ = now + freq_ * kHoldSeconds;
+        return;
+      }
       scale *= std::max(v, 0.5) * 0.97;
-    else if (v > 0.99)
+    } else if (v > 0.99) {
       scale *= 1.02;
+    }
   } else {
     const double elapsed = (now - adapt_t_) / freq_;
     const double achieved = static_cast<double>(s1 - adapt_sent_) / elapsed;
@@ -317,6 +358,8 @@ void SpamRun::adapt_scale() {
   }
   scale_ = static_cast<float>(std::clamp(scale, 0.02, 1.0));
   s_.scale = scale_;
+  held_ = false;
+  next_look_ = now + freq_ * kAdaptSeconds;
   adapt_t_ = now;
   adapt_sent_ = s1;
   adapt_judged_ = judged;

@@ -83,14 +83,18 @@ class SpamRun {
   bool quiet_ahead_ = false;   // due_ was moved ahead over a stretch below one keystroke a second
   bool quiet_due_ = false;     // ... and nothing is due at due_ itself: no need to wake early
   bool release_owed_ = false;  // a send stopped after a press: the key is down
+  bool saturated_ = false;     // the last batch was full and the schedule still due after it
 
   // Frame Sync's display timing.
   double period_ = 0;   // P
   double last_sync_ = 0;
+  double burst_end_ = 0;  // when the last burst's calls returned
 
   // Adaptive Flow's last look. adapt_judged_ is the sent count its window ended with, one
   // input lag before adapt_t_.
   double adapt_t_;
+  double next_look_;
+  bool held_ = false;  // a shortfall was seen at the last look and waits for a second one
   uint64_t adapt_sent_, adapt_judged_, adapt_accepted_, adapt_stalls_;
   // Raw input's delay behind our calls, measured in this run (ticks; < 0 while unknown),
   // from the sent count at each call's end.

@@ -96,6 +96,32 @@ TEST_F(SpamRunTest, StallDropsMissedKeystrokes) {
   EXPECT_EQ(host->batches.back().at, restart + static_cast<int64_t>(F / 100));
 }
 
+// Asked for more than the injector takes, the engine is limited by the injection itself: it
+// sends full batches back to back and reaches the injector's own top rate. Each call here costs
+// 1 ms plus 0.1 ms a pair, so only full calls reach 32 / 4.2 ms = 7619 KPS; a call of one
+// keystroke after each stall would waste a millisecond. It still counts how often it fell
+// 50 ms behind, which is what the limit watch looks at.
+TEST_F(SpamRunTest, SaturatedRunSendsFullBatchesAtTheInjectorsTopRate) {
+  host->call_cost = static_cast<int64_t>(0.001 * F);
+  host->send_cost = static_cast<int64_t>(0.0001 * F);
+  const double top = 32 / 0.0042;
+  for (const double asked : {1.2 * top, 2 * top, 10 * top}) {
+    state->set_kps(asked);
+    state->stalls = 0;
+    host->batches.clear();
+    host->total_pairs = 0;
+    begin();
+    run_for(2.0);
+    size_t short_calls = 0;
+    // (The run starts on time, with the keystrokes due at first; it is saturated within 10 ms.)
+    for (const auto& b : host->batches) short_calls += b.at > t0 + 0.01 * F && b.pairs < kBatchPairs;
+    EXPECT_EQ(short_calls, 0u) << asked;
+    EXPECT_GE(static_cast<double>(host->total_pairs), 0.99 * 2 * top) << asked;
+    // About one stall per 50 ms the schedule slipped: (1 - top / asked) x 2 s / 50 ms.
+    EXPECT_NEAR(static_cast<double>(state->stalls.load()), (1 - top / asked) * 40, 2) << asked;
+  }
+}
+
 // A small delay (under 50 ms) is caught up, not counted as a stall.
 TEST_F(SpamRunTest, SmallDelayIsCaughtUp) {
   state->set_kps(1000);
@@ -421,6 +447,40 @@ TEST_F(SpamRunTest, FrameSyncCapsTheBurst) {
   EXPECT_LE(static_cast<double>(host->total_pairs), frames * 4096 + 4096);
 }
 
+// A burst that does not fit its frame is spread, not lost. Each call costs 1 ms plus 0.1 ms a
+// pair, so at 7000 KPS a frame's 117 keystrokes take 15.7 of its 16.7 ms; now and then a call
+// is held up 25 ms more (the thread preempted inside it), and the burst runs over the next
+// slot. Those keystrokes go out in the bursts that follow: nothing is lost, no stall is
+// counted, and the bursts stay on the frame grid.
+TEST_F(SpamRunTest, FrameSyncSpreadsWhatDoesNotFitItsFrame) {
+  host->call_cost = static_cast<int64_t>(0.001 * F);
+  host->send_cost = static_cast<int64_t>(0.0001 * F);
+  host->hiccup = static_cast<int64_t>(0.025 * F);
+  host->hiccup_every = 150;
+  host->frame_period = static_cast<int64_t>(F / 60);
+  host->frame_vblank = host->t + 4321;
+  state->set_kps(7000);
+  state->set_delivery(Delivery::FrameSync);
+  begin();
+  run_for(3.0);
+  EXPECT_EQ(state->stalls.load(), 0u);
+  // What a frame owes, but not yet sent, is at most one frame's worth.
+  EXPECT_GE(static_cast<double>(host->total_pairs), 3 * 7000 - 7000.0 / 60 - 1);
+  EXPECT_LE(static_cast<double>(host->total_pairs), 3 * 7000 + 1);
+  const double period = static_cast<double>(host->frame_period);
+  size_t bursts = 0;
+  for (size_t i = 0; i < host->batches.size(); ++i) {
+    if (i > 0 && host->batches[i].due == host->batches[i - 1].due) continue;
+    ++bursts;  // a new burst: its schedule time is a slot of the grid
+    const double k = (host->batches[i].due - host->batches[0].due) / period;
+    EXPECT_NEAR(k, std::round(k), 1e-6) << i;
+  }
+  // Nine frames in ten have a burst of their own; the rest went out in a burst that was still
+  // running over their slot.
+  EXPECT_GE(static_cast<double>(bursts), 0.9 * 3 * 60);
+  EXPECT_LE(bursts, 3u * 60 + 1);
+}
+
 // Adaptive Flow: with everything accepted the scale stays at 1.
 TEST_F(SpamRunTest, AdaptiveFlowStaysAtOneWhenAllIsAccepted) {
   state->accepted_count = [this] { return host->accepted; };
@@ -506,6 +566,37 @@ INSTANTIATE_TEST_SUITE_P(Table, AdaptiveLoss,
                                            LossCase{100, 20, 0.9}, LossCase{1000, 5, 0.955},
                                            LossCase{1000, 30, 0.955}, LossCase{5000, 2, 0.96},
                                            LossCase{5000, 15, 0.96}));
+
+// Raw input that now and then runs late (by up to 15 ms, holding up what follows) but loses
+// nothing: the late keystrokes arrive before a shortfall is judged a second time, so the rate
+// is not trimmed. At 100 KPS one late keystroke is a tenth of a look.
+TEST_F(SpamRunTest, AdaptiveFlowRidesOutLateRawInput) {
+  struct Case {
+    double kps;
+    size_t late_every;
+    double late_ms;
+  };
+  for (const Case c : {Case{100, 7, 15}, Case{100, 3, 12}, Case{1000, 40, 15}, Case{4000, 400, 10}}) {
+    auto h = std::make_unique<FakeHost>();
+    FakeHost& fake = *h;
+    SpamState s(std::move(h));
+    fake.accept_delay = static_cast<int64_t>(0.0003 * F);
+    fake.late_every = c.late_every;
+    fake.late_extra = static_cast<int64_t>(c.late_ms / 1000 * F);
+    s.accepted_count = [&fake] { return fake.seen(); };
+    s.set_kps(c.kps);
+    s.set_delivery(Delivery::AdaptiveFlow);
+    s.running = true;
+    SpamRun r(s, rng);
+    float lowest = 1;
+    while (fake.t < 7 * FakeHost::kFreq) {
+      r.turn();
+      lowest = std::min(lowest, s.scale.load());
+    }
+    EXPECT_EQ(lowest, 1.0f) << c.kps << " KPS, every " << c.late_every;
+    EXPECT_NEAR(static_cast<double>(fake.total_pairs), 2 * c.kps, 2 + c.kps / 1000) << c.kps;
+  }
+}
 
 // Fewer than 10 keystrokes in a look are too few to judge: at 50 KPS (5 a look) even a loss
 // of a fifth leaves the scale alone.

@@ -57,12 +57,14 @@ class FakeHost : public EngineHost {
     presses += pressed;
     releases += records / 2;
     key_down = records % 2 == 1;
-    t += send_cost * pairs;
+    t += call_cost + send_cost * pairs;
+    if (hiccup_every > 0 && batches.size() % hiccup_every == 0) t += hiccup;
     const double share = pressed * accept_share + carry_share;
     const auto arrived = static_cast<uint64_t>(share);
     carry_share = share - static_cast<double>(arrived);
     accepted += arrived;
-    in_flight.emplace_back(t + accept_delay, arrived);
+    const bool late = late_every > 0 && batches.size() % late_every == 0;
+    in_flight.emplace_back(t + accept_delay + (late ? late_extra : 0), arrived);
     return records;
   }
   bool send_release() override {
@@ -101,6 +103,9 @@ class FakeHost : public EngineHost {
   int signals = 0, sleeps = 0, loads = 0, timing_reads = 0;
   int64_t spun = 0;        // ticks spent spinning
   int64_t send_cost = 0;   // ticks one keystroke pair takes to inject
+  int64_t call_cost = 0;   // ticks every call takes besides, whatever it carries
+  int64_t hiccup = 0;      // ... and every hiccup_every-th call this much more (preempted inside)
+  size_t hiccup_every = 0;
   uint16_t key = 0;
   std::vector<SentBatch> batches;
   uint64_t total_pairs = 0;
@@ -115,6 +120,10 @@ class FakeHost : public EngineHost {
 
   double accept_share = 1.0;
   int64_t accept_delay = 0;
+  // Every late_every-th call reaches raw input late_extra later still, and holds up the calls
+  // behind it (raw input keeps its order): a monitor thread that now and then runs late.
+  size_t late_every = 0;
+  int64_t late_extra = 0;
   uint64_t accept_lag = 0;
   double carry_share = 0;
   uint64_t accepted = 0;  // accepted at the call, whether or not raw input has it yet

@@ -98,6 +98,7 @@ TEST(BenchReport, RatiosPairRowsOfTheSameRound) {
     f.round = round;
     f.late_us.p50 = 2;
     f.late_us.p99 = 40.0 * (round + 1);
+    f.cpu_ms_per_s = 1000;
     Row top = make_row("engine-max", "Classic", 10000);
     top.round = round;
     top.measured_kps = 0.92 * ceilings[round];
@@ -106,19 +107,21 @@ TEST(BenchReport, RatiosPairRowsOfTheSameRound) {
     classic.measured_kps = 1000;
     classic.late_us.p50 = 3;
     classic.late_us.p99 = 48.0 * (round + 1);
+    classic.cpu_ms_per_s = 250.0 * (round + 1);
     Row common = make_row("common", "-", 1000);
     common.round = round;
     common.measured_kps = 500;
     for (const Row& r : {c, f, top, classic, common}) rows.push_back(r);
   }
   const std::vector<Ratio> got = ratios(rows);
-  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[0].name, "engine top rate / ceiling");
   EXPECT_NEAR(got[0].value.lo, 0.92, 1e-9);
   EXPECT_NEAR(got[0].value.hi, 0.92, 1e-9);
   EXPECT_NEAR(got[1].value.median, 1.2, 1e-9);  // p99 over the floor's
   EXPECT_NEAR(got[2].value.median, 1.5, 1e-9);  // p50
-  EXPECT_NEAR(got[3].value.median, 2.0, 1e-9);  // 100% accuracy over 50%
+  EXPECT_NEAR(got[3].value.median, 0.375, 1e-9);  // the thread's CPU over the floor's
+  EXPECT_NEAR(got[4].value.median, 2.0, 1e-9);  // 100% accuracy over 50%
   const std::string j = to_json(got[0]);
   EXPECT_NE(j.find("\"value\":[0.9200,0.9200,0.9200]"), std::string::npos) << j;
   EXPECT_NE(to_json(summarize(rows).front()).find("\"round\":\"median\""), std::string::npos);
@@ -139,6 +142,8 @@ TEST(BenchReport, Options) {
       {{"bench", "--load", "-1"}, false, 0, 0, 0},
       {{"bench", "--load"}, false, 0, 0, 0},
       {{"bench", "--fast"}, false, 0, 0, 0},
+      {{"bench", "--only", ","}, false, 0, 0, 0},
+      {{"bench", "--only"}, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Options o;
@@ -149,6 +154,29 @@ TEST(BenchReport, Options) {
     EXPECT_EQ(o.seconds, c.seconds);
     EXPECT_EQ(o.rounds, c.rounds);
     EXPECT_EQ(o.load, c.load);
+  }
+}
+
+// --only keeps the rows whose key holds one of the listed texts; without it every row runs.
+TEST(BenchReport, OnlySelectsRowsByKey) {
+  std::vector<const char*> args = {"bench", "--only", "engine-max,FrameSync/4000,,ceiling"};
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options(static_cast<int>(args.size()), args.data(), o, error)) << error;
+  EXPECT_EQ(o.only, (std::vector<std::string>{"engine-max", "FrameSync/4000", "ceiling"}));
+  const struct {
+    Row row;
+    bool runs;
+  } cases[] = {
+      {make_row("engine-max", "Classic", 9000), true},
+      {make_row("engine", "FrameSync", 4000), true},
+      {make_row("engine", "FrameSync", 1000), false},
+      {make_row("ceiling", "-", 0), true},
+      {make_row("common", "-", 4000), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(selected(o, c.row.key()), c.runs) << c.row.key();
+    EXPECT_TRUE(selected(Options{}, c.row.key()));
   }
 }
 

@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 namespace ravek::bench {
 
 const char kUsage[] =
-    "usage: ravek-bench [--seconds S] [--rounds N] [--load N]\n"
+    "usage: ravek-bench [--seconds S] [--rounds N] [--load N] [--only A,B,...]\n"
     "  --seconds S  seconds per row and round (0.05..60, default 2)\n"
     "  --rounds N   rounds of interleaved rows (1..50, default 5)\n"
-    "  --load N     busy threads running beside the rows (0..64, default 0)\n";
+    "  --load N     busy threads running beside the rows (0..64, default 0)\n"
+    "  --only A,B   run only the rows whose key (kind/mode/rate) holds one of these texts\n";
 
 bool parse_options(int argc, const char* const* argv, Options& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -36,12 +38,31 @@ bool parse_options(int argc, const char* const* argv, Options& out, std::string&
         error = "--load must lie within 0..64";
         return false;
       }
+    } else if (!std::strcmp(a, "--only") && has_value) {
+      out.only.clear();
+      std::string list = argv[++i];
+      for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) out.only.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+      }
+      if (out.only.empty()) {
+        error = "--only needs at least one text";
+        return false;
+      }
     } else {
       error = std::string("unknown option ") + a;
       return false;
     }
   }
   return true;
+}
+
+bool selected(const Options& options, const std::string& key) {
+  if (options.only.empty()) return true;
+  for (const std::string& part : options.only)
+    if (key.find(part) != std::string::npos) return true;
+  return false;
 }
 
 Percentiles percentiles(std::vector<double>& v) {
@@ -153,6 +174,9 @@ std::vector<Ratio> ratios(const std::vector<Row>& rows) {
       add("Classic 1000 KPS p99 lateness / spin floor p99", "<= 1.5", classic->late_us.p99 / floor->late_us.p99);
       add("Classic 1000 KPS p50 lateness / spin floor p50", "",
           floor->late_us.p50 > 0 ? classic->late_us.p50 / floor->late_us.p50 : 0);
+      // Beside the lateness, what it costs: the engine sleeps where the floor spins.
+      if (floor->cpu_ms_per_s > 0)
+        add("Classic 1000 KPS thread CPU / spin floor thread CPU", "", classic->cpu_ms_per_s / floor->cpu_ms_per_s);
     }
     for (const Row& r : rows) {
       if (r.round != round || r.kind != "engine") continue;
@@ -277,8 +301,28 @@ void print_split(std::FILE* out, const std::vector<Summary>& sums) {
 
 }  // namespace
 
+namespace {
+
+// The table's order: ceiling, floor, the engine by mode and rate, its top rate, the common approach.
+std::vector<Summary> table_order(std::vector<Summary> sums) {
+  auto rank = [](const Summary& s) {
+    static const char* const kinds[] = {"ceiling", "floor", "engine", "engine-max", "common"};
+    static const char* const modes[] = {"Classic", "AdaptiveFlow", "FrameSync"};
+    int kind = 5, mode = 3;
+    for (int i = 0; i < 5; ++i)
+      if (s.first.kind == kinds[i]) kind = i;
+    for (int i = 0; i < 3; ++i)
+      if (s.first.mode == modes[i]) mode = i;
+    return std::make_tuple(kind, mode, s.first.target_kps);
+  };
+  std::stable_sort(sums.begin(), sums.end(), [&](const Summary& a, const Summary& b) { return rank(a) < rank(b); });
+  return sums;
+}
+
+}  // namespace
+
 void print_report(std::FILE* out, const std::vector<Row>& rows, const Options& options) {
-  const std::vector<Summary> sums = summarize(rows);
+  const std::vector<Summary> sums = table_order(summarize(rows));
   double ceiling = 0;
   for (const Summary& s : sums)
     if (s.first.kind == "ceiling") ceiling = s.achieved.median;

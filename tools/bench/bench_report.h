@@ -17,7 +17,13 @@ struct Options {
   double seconds = 2;  // per row and round
   int rounds = 5;
   int load = 0;        // busy threads beside the rows
+  // Substrings of row keys ("engine-max", "FrameSync", "ceiling", ...): only rows whose key
+  // holds one of them run. Empty: every row.
+  std::vector<std::string> only;
 };
+
+// Whether a row of this key runs under these options.
+bool selected(const Options& options, const std::string& key);
 
 // False with a message for bad options; "--help" is an error too (with the usage).
 bool parse_options(int argc, const char* const* argv, Options& out, std::string& error);

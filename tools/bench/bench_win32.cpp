@@ -1,7 +1,7 @@
 // ravek-bench: the spam engine against this machine's ceiling, its scheduling floor and the
 // common approach of auto-clickers, counted as sent and as seen by raw input.
 //
-//   ravek-bench [--seconds S] [--rounds N] [--load N]
+//   ravek-bench [--seconds S] [--rounds N] [--load N] [--only A,B,...]
 //
 // Rows: ceiling (SendInput of 32 pairs in a tight loop), floor (a thread that only
 // busy-waits on the performance counter and injects at exact times, 1000 KPS: this
@@ -354,14 +354,27 @@ int run(const Options& options) {
   const double ceiling = measure_ceiling(monitor, seconds).achieved_kps();
   const std::vector<double> rates = {100, 1000, 4000, std::floor(0.9 * ceiling)};
   std::vector<Row> rows;
+  auto wanted = [&](const char* kind, const char* mode, double kps) {
+    return selected(options, make_row(kind, mode, kps).key());
+  };
+  // Rows compared by a ratio run next to each other, so that the ratio sees the same moment
+  // of a machine whose load changes from second to second: the ceiling and the top rate, the
+  // spin floor and Classic at 1000 KPS.
   for (int round = 0; round < options.rounds; ++round) {
     std::vector<Row> r;
-    r.push_back(measure_ceiling(monitor, seconds));
-    r.push_back(measure_floor(monitor, 1000, seconds));
+    auto engine_row = [&](Delivery mode, double kps) {
+      if (wanted("engine", mode_name(mode), kps)) r.push_back(measure_engine(engine, host, monitor, mode, kps, seconds));
+    };
+    if (wanted("ceiling", "-", 0)) r.push_back(measure_ceiling(monitor, seconds));
+    if (wanted("engine-max", "Classic", 2 * ceiling))
+      r.push_back(measure_engine(engine, host, monitor, Delivery::Classic, 2 * ceiling, seconds, "engine-max"));
+    if (wanted("floor", "-", 1000)) r.push_back(measure_floor(monitor, 1000, seconds));
+    engine_row(Delivery::Classic, 1000);
     for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
-      for (double kps : rates) r.push_back(measure_engine(engine, host, monitor, mode, kps, seconds));
-    r.push_back(measure_engine(engine, host, monitor, Delivery::Classic, 2 * ceiling, seconds, "engine-max"));
-    for (double kps : rates) r.push_back(measure_common(monitor, kps, seconds));
+      for (double kps : rates)
+        if (mode != Delivery::Classic || kps != 1000) engine_row(mode, kps);
+    for (double kps : rates)
+      if (wanted("common", "-", kps)) r.push_back(measure_common(monitor, kps, seconds));
     for (Row& row : r) {
       row.round = round;
       std::printf("%s\n", to_json(row).c_str());
