@@ -295,19 +295,25 @@ void SpamRun::produce_frame_sync() {
     stop_end_ = true;
     return;
   }
+  // What did not fit is spread over the next bursts, but never more than a frame's worth is
+  // carried: beyond that the engine is a frame behind, which is a stall, and the rest is
+  // dropped rather than piled up into ever longer bursts.
+  const double most = frame + 1;  // a frame and the fraction of a keystroke owed before it
+  bool behind = false;
+  if (carry_ > most) {
+    carry_ = most;
+    behind = true;
+  }
   const double owed = carry_ + frame;
   // NOTE: the epsilon keeps a carry like 1.9999999 (5/3 summed three times) from losing a
   // keystroke to rounding; what it takes early is paid back by a tiny negative carry.
   const double burst = std::floor(std::min(owed, static_cast<double>(kFrameMaxKeystrokes)) + 1e-9);
-  // What did not fit is spread over the next bursts, but never more than a frame's worth is
-  // carried: beyond that the engine is a frame behind, which is a stall, and the rest is
-  // dropped rather than piled up.
   carry_ = owed - burst;
-  const double most = std::max(frame, 1.0);
   if (carry_ > most) {
     carry_ = most;
-    ++s_.stalls;
+    behind = true;
   }
+  if (behind) ++s_.stalls;
   send(static_cast<uint64_t>(burst), due_);
   burst_end_ = static_cast<double>(host_.now());
 

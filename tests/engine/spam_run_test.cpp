@@ -481,6 +481,35 @@ TEST_F(SpamRunTest, FrameSyncSpreadsWhatDoesNotFitItsFrame) {
   EXPECT_LE(bursts, 3u * 60 + 1);
 }
 
+// Asked for far more than the injector takes (here at most 7619 KPS in full calls), Frame Sync
+// sends at the injector's pace, in bursts on the frame grid that never hold more than two
+// frames' worth: what cannot be sent is dropped and counted as stalls, not piled up.
+TEST_F(SpamRunTest, FrameSyncAboveTheInjectorsTopRate) {
+  host->call_cost = static_cast<int64_t>(0.001 * F);
+  host->send_cost = static_cast<int64_t>(0.0001 * F);
+  host->frame_period = static_cast<int64_t>(F / 60);
+  host->frame_vblank = host->t + 999;
+  state->set_kps(20000);
+  state->set_delivery(Delivery::FrameSync);
+  begin();
+  run_for(2.0);
+  const double frame = 20000.0 / 60;
+  const double period = static_cast<double>(host->frame_period);
+  uint64_t burst = 0;
+  for (size_t i = 0; i < host->batches.size(); ++i) {
+    const auto& b = host->batches[i];
+    if (i > 0 && b.due == host->batches[i - 1].due) {
+      burst += b.pairs;
+    } else {
+      burst = b.pairs;
+      EXPECT_LT(static_cast<double>(b.at) - b.due, period) << i;  // a burst starts within its frame
+    }
+    ASSERT_LE(static_cast<double>(burst), 2 * frame + 1) << i;
+  }
+  EXPECT_GE(static_cast<double>(host->total_pairs), 0.9 * 2 * 32 / 0.0042);
+  EXPECT_GT(state->stalls.load(), 0u);
+}
+
 // Adaptive Flow: with everything accepted the scale stays at 1.
 TEST_F(SpamRunTest, AdaptiveFlowStaysAtOneWhenAllIsAccepted) {
   state->accepted_count = [this] { return host->accepted; };
