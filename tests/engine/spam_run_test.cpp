@@ -114,7 +114,8 @@ TEST_F(SpamRunTest, SaturatedRunSendsFullBatchesAtTheInjectorsTopRate) {
     run_for(2.0);
     size_t short_calls = 0;
     // (The run starts on time, with the keystrokes due at first; it is saturated within 10 ms.)
-    for (const auto& b : host->batches) short_calls += b.at > t0 + 0.01 * F && b.pairs < kBatchPairs;
+    const int64_t settled = t0 + static_cast<int64_t>(0.01 * F);
+    for (const auto& b : host->batches) short_calls += b.at > settled && b.pairs < kBatchPairs;
     EXPECT_EQ(short_calls, 0u) << asked;
     EXPECT_GE(static_cast<double>(host->total_pairs), 0.99 * 2 * top) << asked;
     // About one stall per 50 ms the schedule slipped: (1 - top / asked) x 2 s / 50 ms.

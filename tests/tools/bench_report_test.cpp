@@ -125,6 +125,20 @@ TEST(BenchReport, RatiosPairRowsOfTheSameRound) {
   const std::string j = to_json(got[0]);
   EXPECT_NE(j.find("\"value\":[0.9200,0.9200,0.9200]"), std::string::npos) << j;
   EXPECT_NE(to_json(summarize(rows).front()).find("\"round\":\"median\""), std::string::npos);
+
+  // A reference measured again after the row compared with it counts as the mean of the two.
+  Row again = make_row("ceiling", "-", 0);
+  again.round = 1;
+  again.measured_kps = 2100;  // the first was 2500: the mean, 2300, is what the top rate is over
+  Row floor_again = make_row("floor", "-", 1000);
+  floor_again.round = 1;
+  floor_again.late_us = {2, 160, 200};  // the first had a p99 of 80
+  floor_again.cpu_ms_per_s = 1000;
+  rows.push_back(again);
+  rows.push_back(floor_again);
+  const std::vector<Ratio> both = ratios(rows);
+  EXPECT_NEAR(both[0].value.hi, 0.92 * 2500 / 2300, 1e-9);
+  EXPECT_NEAR(both[1].value.lo, 96.0 / 120, 1e-9);
 }
 
 TEST(BenchReport, Options) {

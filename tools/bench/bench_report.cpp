@@ -164,19 +164,28 @@ std::vector<Ratio> ratios(const std::vector<Row>& rows) {
   int last_round = 0;
   for (const Row& r : rows) last_round = std::max(last_round, r.round);
   for (int round = 0; round <= last_round; ++round) {
-    const Row* ceiling = find(rows, round, "ceiling", nullptr, -1);
-    const Row* floor = find(rows, round, "floor", nullptr, -1);
+    // A reference measured on both sides of the row it is compared with counts as the mean
+    // of the two: the machine's load drifts during a round.
+    auto mean = [&](const char* kind, auto get) {
+      double sum = 0;
+      int n = 0;
+      for (const Row& r : rows)
+        if (r.round == round && r.kind == kind) sum += get(r), ++n;
+      return n ? sum / n : 0.0;
+    };
+    const double ceiling = mean("ceiling", [](const Row& r) { return r.achieved_kps(); });
     const Row* top = find(rows, round, "engine-max", nullptr, -1);
-    if (ceiling && top && ceiling->achieved_kps() > 0)
-      add("engine top rate / ceiling", ">= 0.90", top->achieved_kps() / ceiling->achieved_kps());
+    if (top && ceiling > 0) add("engine top rate / ceiling", ">= 0.90", top->achieved_kps() / ceiling);
     const Row* classic = find(rows, round, "engine", "Classic", 1000);
-    if (floor && classic && floor->late_us.p99 > 0) {
-      add("Classic 1000 KPS p99 lateness / spin floor p99", "<= 1.5", classic->late_us.p99 / floor->late_us.p99);
-      add("Classic 1000 KPS p50 lateness / spin floor p50", "",
-          floor->late_us.p50 > 0 ? classic->late_us.p50 / floor->late_us.p50 : 0);
+    const double floor_p99 = mean("floor", [](const Row& r) { return r.late_us.p99; });
+    const double floor_p50 = mean("floor", [](const Row& r) { return r.late_us.p50; });
+    const double floor_cpu = mean("floor", [](const Row& r) { return r.cpu_ms_per_s; });
+    if (classic && floor_p99 > 0) {
+      add("Classic 1000 KPS p99 lateness / spin floor p99", "<= 1.5", classic->late_us.p99 / floor_p99);
+      add("Classic 1000 KPS p50 lateness / spin floor p50", "", floor_p50 > 0 ? classic->late_us.p50 / floor_p50 : 0);
       // Beside the lateness, what it costs: the engine sleeps where the floor spins.
-      if (floor->cpu_ms_per_s > 0)
-        add("Classic 1000 KPS thread CPU / spin floor thread CPU", "", classic->cpu_ms_per_s / floor->cpu_ms_per_s);
+      if (floor_cpu > 0)
+        add("Classic 1000 KPS thread CPU / spin floor thread CPU", "", classic->cpu_ms_per_s / floor_cpu);
     }
     for (const Row& r : rows) {
       if (r.round != round || r.kind != "engine") continue;

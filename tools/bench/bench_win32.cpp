@@ -357,19 +357,24 @@ int run(const Options& options) {
   auto wanted = [&](const char* kind, const char* mode, double kps) {
     return selected(options, make_row(kind, mode, kps).key());
   };
-  // Rows compared by a ratio run next to each other, so that the ratio sees the same moment
-  // of a machine whose load changes from second to second: the ceiling and the top rate, the
-  // spin floor and Classic at 1000 KPS.
+  // Rows compared by a ratio run next to each other, the reference on both sides, so that the
+  // ratio sees the same moment of a machine whose load changes from second to second: the
+  // ceiling around the top rate, the spin floor around Classic at 1000 KPS.
   for (int round = 0; round < options.rounds; ++round) {
     std::vector<Row> r;
     auto engine_row = [&](Delivery mode, double kps) {
       if (wanted("engine", mode_name(mode), kps)) r.push_back(measure_engine(engine, host, monitor, mode, kps, seconds));
     };
     if (wanted("ceiling", "-", 0)) r.push_back(measure_ceiling(monitor, seconds));
-    if (wanted("engine-max", "Classic", 2 * ceiling))
+    if (wanted("engine-max", "Classic", 2 * ceiling)) {
       r.push_back(measure_engine(engine, host, monitor, Delivery::Classic, 2 * ceiling, seconds, "engine-max"));
+      if (wanted("ceiling", "-", 0)) r.push_back(measure_ceiling(monitor, seconds));
+    }
     if (wanted("floor", "-", 1000)) r.push_back(measure_floor(monitor, 1000, seconds));
-    engine_row(Delivery::Classic, 1000);
+    if (wanted("engine", "Classic", 1000)) {
+      engine_row(Delivery::Classic, 1000);
+      if (wanted("floor", "-", 1000)) r.push_back(measure_floor(monitor, 1000, seconds));
+    }
     for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
       for (double kps : rates)
         if (mode != Delivery::Classic || kps != 1000) engine_row(mode, kps);
