@@ -1,6 +1,6 @@
 # The window host: window, Direct3D 11, swap chain, tray, frame loop and PNG capture. Its
 # decisions (placement, pacing, the simulated mouse) are portable and tested natively.
-add_library(ravek_ui_placement STATIC placement.cpp)
+add_library(ravek_ui_placement STATIC placement.cpp transition.cpp)
 target_include_directories(ravek_ui_placement PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(ravek_ui_placement PUBLIC ravek_ui_core)
 ravek_warnings(ravek_ui_placement)
