@@ -24,9 +24,20 @@ rvlaunch::Env system_env() {
   e.core_running = rvlaunch::sys::core_running;
   // A shot or a recording starts no program and opens no page; the rest runs as it would,
   // the download included, so that every state of the window can be rendered.
-  e.start_core = []() -> unsigned long { return ui::shot_mode() ? 0 : rvlaunch::sys::start_core(); };
+  // The program started next opens out of this window ("RAVEK_FROM", read by its host).
+  e.start_core = []() -> unsigned long {
+    if (ui::shot_mode()) return 0;
+    ui::pass_rect();
+    const unsigned long pid = rvlaunch::sys::start_core();
+    SetEnvironmentVariableW(L"RAVEK_FROM", nullptr);  // not for a page opened later
+    return pid;
+  };
   e.start_installer = [](const std::filesystem::path& setup) -> unsigned long {
-    return ui::shot_mode() ? 0 : rvlaunch::sys::start_installer(setup);
+    if (ui::shot_mode()) return 0;
+    ui::pass_rect();
+    const unsigned long pid = rvlaunch::sys::start_installer(setup);
+    SetEnvironmentVariableW(L"RAVEK_FROM", nullptr);
+    return pid;
   };
   e.open_page = [](std::string_view url) {
     if (!ui::shot_mode()) rvlaunch::sys::open_page(url);
@@ -52,18 +63,15 @@ int main(int argc, char** argv) {
   ui::set_topmost(launcher.topmost());
 
   int height = rvlaunch::kWindowH;
-  bool leaving = false;
   ui::run([&] {
     unsigned long handed_to = launcher.take_results();
     const rvlaunch::ViewResult r = rvlaunch::draw_launcher(launcher.model(), launcher.view_input());
+    const bool leaving = ui::handing_over();
     if (!leaving) handed_to = handed_to ? handed_to : launcher.act(r);
     if (r.height != height) ui::set_height(height = r.height);
-    // The hand-over animation comes later; until then the window closes once the started
-    // program is on its way.
-    if (handed_to && !leaving) {
-      leaving = true;
-      ui::close();
-    }
+    // The window goes with its leave animation once the started program shows its own; a
+    // program that ends without one leaves this window in place, to try again.
+    if (handed_to && !leaving) ui::transition_out(handed_to);
   });
 
   ui::shutdown();

@@ -55,47 +55,25 @@ void start_job() {
   });
 }
 
-namespace {
-
-// The window of this process's UI thread, for the hand-over rectangle.
-HWND own_window() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM out) {
-        if (!IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// "RAVEK_FROM": where the next program's window grows from.
-void pass_rect() {
-  RECT r;
-  HWND w = own_window();
-  if (!w || !GetWindowRect(w, &r)) return;
-  const std::wstring v = std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) +
-                         L"," + std::to_wstring(r.bottom);
-  SetEnvironmentVariableW(L"RAVEK_FROM", v.c_str());
-}
-
-}  // namespace
-
 void launch_app() {
   const std::wstring dir = ravek::utf16(g_done_dir), exe = dir + L"\\" + ravek::utf16(kLauncher);
-  pass_rect();
+  ui::pass_rect();  // the launcher opens out of this window
   std::wstring cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
+  const bool started =
+      CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi) != FALSE;
   SetEnvironmentVariableW(L"RAVEK_FROM", nullptr);
-  ui::close();
+  if (!started) {
+    ui::close();
+    return;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // This window leaves once the launcher shows its own; should the launcher end without
+  // one, the installer stays and its button can start it again.
+  ui::transition_out(pi.dwProcessId);
 }
 
 // [SECTION] start-up

@@ -33,6 +33,10 @@ ID3D11RenderTargetView* g_rtv = nullptr;
 IDCompositionDevice* g_dcomp = nullptr;
 IDCompositionTarget* g_dcomp_target = nullptr;
 IDCompositionVisual* g_dcomp_visual = nullptr;
+// The frame drawn off-screen while a transition runs, then placed on the chain's surface.
+ID3D11Texture2D* g_off = nullptr;
+ID3D11RenderTargetView* g_off_rtv = nullptr;
+ID3D11ShaderResourceView* g_off_srv = nullptr;
 
 using DCompCreateDeviceFn = HRESULT(WINAPI*)(IDXGIDevice*, REFIID, void**);
 
@@ -98,6 +102,33 @@ void create_rtv() {
   }
 }
 
+void drop_offscreen() {
+  release(g_off_srv);
+  release(g_off_rtv);
+  release(g_off);
+}
+
+bool create_offscreen() {
+  ID3D11Texture2D* back = nullptr;
+  if (!g_swap || FAILED(g_swap->GetBuffer(0, IID_PPV_ARGS(&back)))) return false;
+  D3D11_TEXTURE2D_DESC d;
+  back->GetDesc(&d);
+  back->Release();
+  d.MipLevels = 1;
+  d.ArraySize = 1;
+  d.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+  d.SampleDesc = {1, 0};
+  d.Usage = D3D11_USAGE_DEFAULT;
+  d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  d.CPUAccessFlags = 0;
+  d.MiscFlags = 0;
+  const bool ok = SUCCEEDED(g_device->CreateTexture2D(&d, nullptr, &g_off)) &&
+                  SUCCEEDED(g_device->CreateRenderTargetView(g_off, nullptr, &g_off_rtv)) &&
+                  SUCCEEDED(g_device->CreateShaderResourceView(g_off, nullptr, &g_off_srv));
+  if (!ok) drop_offscreen();
+  return ok;
+}
+
 }  // namespace
 
 ID3D11Device* device() { return g_device; }
@@ -125,6 +156,7 @@ void destroy_graphics() {
     g_ctx->ClearState();
     g_ctx->Flush();
   }
+  drop_offscreen();
   release(g_rtv);
   release(g_dcomp_visual);
   release(g_dcomp_target);
@@ -137,6 +169,7 @@ void destroy_graphics() {
 
 void resize_graphics(UINT w, UINT h) {
   if (!g_swap) return;
+  drop_offscreen();
   release(g_rtv);
   g_swap->ResizeBuffers(0, w ? w : 1, h ? h : 1, DXGI_FORMAT_UNKNOWN, 0);
   create_rtv();
@@ -146,6 +179,26 @@ void begin_draw() {
   const float black[4] = {0, 0, 0, 1};
   g_ctx->OMSetRenderTargets(1, &g_rtv, nullptr);
   g_ctx->ClearRenderTargetView(g_rtv, black);
+}
+
+bool begin_offscreen_draw() {
+  if (!g_off && !create_offscreen()) return false;
+  const float black[4] = {0, 0, 0, 1};
+  g_ctx->OMSetRenderTargets(1, &g_off_rtv, nullptr);
+  g_ctx->ClearRenderTargetView(g_off_rtv, black);
+  return true;
+}
+
+void* offscreen_image() { return g_off_srv; }
+
+bool composited() { return g_dcomp != nullptr; }
+
+void begin_composed_draw() {
+  // NOTE: only a composition chain shows what lies behind the window; a chain on the
+  //       window itself ignores alpha, so there the image is placed on black.
+  const float clear[4] = {0, 0, 0, composited() ? 0.0f : 1.0f};
+  g_ctx->OMSetRenderTargets(1, &g_rtv, nullptr);
+  g_ctx->ClearRenderTargetView(g_rtv, clear);
 }
 
 void present() {

@@ -39,8 +39,12 @@ void set_height(int unscaled_height);
 // Keeps the window above all others, or lets it go. UI thread.
 void set_topmost(bool on);
 // Hides the window from screen capture (recording, streaming, screenshots), or shows it
-// again; where the system cannot, the window stays capturable. UI thread.
-void set_stream_proof(bool on);
+// again; where the system cannot, the window stays capturable. False when the system
+// refused. UI thread.
+bool set_stream_proof(bool on);
+// Hides every window of ours from capture (the overlay layers too), or lets each follow its
+// own switch again. UI thread.
+void set_capture_blind(bool on);
 // Before starting another program of ours: this window's screen rectangle in "RAVEK_FROM",
 // which the other program inherits and opens out of. UI thread.
 void pass_rect();
@@ -48,6 +52,9 @@ void pass_rect();
 // closes; if that program ends without showing one, this window stays. Input is ignored
 // meanwhile. Once per hand-over. UI thread.
 void transition_out(unsigned long pid);
+// Between transition_out and the end of the hand-over (false again when the other program
+// ended without a window, so the user may try again).
+bool handing_over();
 // The motion frame index, -1 outside motion mode.
 int motion_frame();
 // True while rendering for "--shot" or "--motion": the window is never shown.

@@ -83,6 +83,13 @@ void apply_option(HostOptions& o, const std::string& name, const std::string& va
     o.layer_dump = value;
   } else if (name == "--drag") {
     scan_list(value, o.drag.data(), 4, &o.drag_frame);
+  } else if (name == "--transition") {
+    const size_t comma = value.find(',');
+    o.transition = value.substr(0, comma);
+    if (comma == std::string::npos) return;
+    size_t pos = comma + 1;
+    if (scan_int(value, pos, o.transition_frame) && pos < value.size() && value[pos++] == ',')
+      scan_int(value, pos, o.transition_style);
   }
 }
 

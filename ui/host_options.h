@@ -21,6 +21,12 @@ struct HostOptions {
   int click_frame = -1;      // "--click x,y,frame": left button down there, up one frame later
   std::array<float, 4> drag{};  // "--drag x0,y0,x1,y1,frame"
   int drag_frame = -1;
+  // "--transition name[,frame[,style]]": shot mode plays the window's "launch", "show",
+  // "hide" or "leave" animation from that frame on, one 60th of a second per frame; `style`
+  // (0..3) replaces the hide animation's style when given.
+  std::string transition;
+  int transition_frame = 0;
+  int transition_style = -1;
   std::string frame_stats;   // "--frame-stats": after the shot, write frame times and memory there
   std::string overlay_stats; // "--overlay-stats": while hidden, the layer loop's counters, each second
   std::string layer_dump;    // "--layer-dump": folder where each layer upload is also saved as a PNG

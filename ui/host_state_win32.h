@@ -12,6 +12,8 @@
 #include "host.h"
 #include "host_options.h"
 
+struct ImDrawData;
+
 namespace ui::host {
 
 inline constexpr UINT kMsgToggleHidden = WM_APP + 1;
@@ -32,6 +34,8 @@ struct State {
   bool show = true;        // the window is meant to be visible (false while hidden to the tray)
   bool previewing = false;
   bool topmost = false;    // as last set; a cancelled hand-over puts it back
+  bool stream = false;     // the main window is kept out of screen capture
+  bool blind = false;      // every window of ours is kept out of screen capture
 
   bool has_from = false;
   float from_a[2] = {0, 0}, from_b[2] = {0, 0};
@@ -49,6 +53,12 @@ void destroy_graphics();
 void resize_graphics(UINT w, UINT h);
 void begin_draw();       // binds and clears the back buffer
 void present();
+// While a transition runs: the frame is drawn into an off-screen image (created on first
+// use at the chain's size; false when it cannot be), then placed on the cleared chain.
+bool begin_offscreen_draw();
+void* offscreen_image();  // its shader-resource view, an ImGui texture id
+void begin_composed_draw();
+bool composited();        // the window's pixels go through DirectComposition
 ID3D11Device* device();
 ID3D11DeviceContext* context();
 // Writes the swap chain's current back buffer to a PNG file (opaque).
@@ -57,6 +67,23 @@ bool save_back_buffer_png(const std::string& path);
 bool read_pixels(ID3D11Texture2D* tex, std::vector<uint8_t>& out, UINT& w, UINT& h);
 // 32-bit BGRA rows to a PNG file as they are.
 bool write_png(const std::string& path, const std::vector<uint8_t>& bgra, UINT w, UINT h);
+
+// [transitions] transition_win32.cpp: showing and hiding with an animation, the hand-over.
+void set_shown(bool show);   // animated; the morph into the bar falls back to the plain one
+void start_launch();         // the first appearance after init
+void start_shot_transition();  // "--transition", at its frame
+bool animating();
+float anim_sec();            // duration of the current animation
+bool leaving();              // handing over to another program: input is ignored
+void tick_hand_over();       // once per loop pass while a hand-over waits
+// Draws the frame's draw data into the back buffer, through the transition's off-screen
+// image while one runs; then, once the frame is shown or saved, end_of_frame acts on the
+// end of the animation (border back, window hidden or destroyed).
+void draw_frame(ImDrawData* dd);
+void end_of_frame();
+void set_border(bool on);
+void bring_to_front();
+void release_transitions();  // before the GUI context goes
 
 // [layers] layer_win32.cpp: the overlay's bar and card windows.
 void overlay_tick();    // keeps the layers current while the window is hidden

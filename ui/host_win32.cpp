@@ -62,15 +62,6 @@ RECT work_area_of(HMONITOR mon) {
 
 IRect to_irect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// A hand-over under way: the program we started, until its window shows.
-struct HandOverWait {
-  HANDLE process = nullptr;
-  DWORD pid = 0;
-  ULONGLONG since = 0;
-  bool started = false;  // once per run, unless the other program ended without a window
-};
-HandOverWait g_hand;
-
 }  // namespace
 
 float scale() { return g.scale; }
@@ -108,55 +99,11 @@ void set_height(int h) {
   PostMessageW(g.hwnd, host::kMsgSetHeight, static_cast<WPARAM>(h), 0);
 }
 
-void set_topmost(bool on) {
-  g.topmost = on;
-  if (g.hwnd)
-    SetWindowPos(g.hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void pass_rect() {
-  RECT r;
-  if (!g.hwnd || !GetWindowRect(g.hwnd, &r)) return;
-  char text[64];
-  std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
-  SetEnvironmentVariableA("RAVEK_FROM", text);
-}
-
-void transition_out(unsigned long pid) {
-  if (g_hand.started || !g.hwnd) return;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (!process) {
-    close();  // nothing to wait on: the other program already has the screen or is gone
-    return;
-  }
-  g_hand = {process, pid, GetTickCount64(), true};
-  SetWindowPos(g.hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void set_stream_proof(bool on) {
-  if (!g.hwnd) return;
-  // NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems refuse it and
-  //       take WDA_MONITOR, which shows the window black in captures. Wine refuses both.
-  if (!on) {
-    SetWindowDisplayAffinity(g.hwnd, WDA_NONE);
-  } else if (!SetWindowDisplayAffinity(g.hwnd, 0x11)) {
-    SetWindowDisplayAffinity(g.hwnd, WDA_MONITOR);
-  }
-}
-
 // [SECTION] window procedure and tray
 
 namespace {
 
-void set_shown(bool show) {
-  g.show = show;
-  if (show) {
-    ShowWindow(g.hwnd, SW_SHOW);
-    SetForegroundWindow(g.hwnd);
-  } else {
-    ShowWindow(g.hwnd, SW_HIDE);
-  }
-}
+using host::set_shown;
 
 // One icon, present exactly while the window is hidden to the tray.
 void tray(bool add) {
@@ -237,7 +184,7 @@ LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const bool input = (msg >= WM_MOUSEFIRST && msg <= 0x20E) || (msg >= WM_KEYFIRST && msg <= 0x109);
   // The interface never reacts to the program's own synthetic keystrokes.
   if (input && static_cast<uint32_t>(GetMessageExtraInfo()) == ravek::tag_spam) return 0;
-  if (input && g_hand.process) return 0;  // leaving: the other program has the user now
+  if (input && host::leaving()) return DefWindowProcW(hwnd, msg, wp, lp);  // the other program has the user now
   if (ImGui_ImplWin32_WndProcHandler(hwnd, msg, wp, lp)) return 1;
   if (msg == g.taskbar_created && g.taskbar_created && g.tray) {
     g.tray = false;  // Explorer restarted: the icon is gone
@@ -277,10 +224,11 @@ LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case host::kMsgPreviewHide:
-      if (g.show && !g.previewing) {
+      if (g.show && !g.previewing && !host::animating()) {
         g.previewing = true;
         set_shown(false);
-        SetTimer(hwnd, host::kPreviewTimer, 350, nullptr);
+        // The user sees the hide once, then the window comes back.
+        SetTimer(hwnd, host::kPreviewTimer, static_cast<UINT>(host::anim_sec() * 1000) + 350, nullptr);
       }
       return 0;
     case host::kMsgSetHeight: on_set_height(wp); return 0;
@@ -383,13 +331,14 @@ bool init(const WindowDesc& desc, int argc, char** argv) {
   ImGui_ImplDX11_Init(host::device(), host::context());
 
   if (shot_mode()) return true;  // never shown
-  set_shown(true);
+  host::start_launch();
   return true;
 }
 
 void shutdown() {
   tray(false);
   host::release_layers();
+  host::release_transitions();
   if (ImGui::GetCurrentContext()) {
     ImGui_ImplDX11_Shutdown();
     ImGui_ImplWin32_Shutdown();
@@ -433,34 +382,6 @@ bool pump_messages(int64_t freq, int budget_ms = 12) {
     pump(WM_MOUSEFIRST, WM_MOUSELAST);
   }
   return !quit;
-}
-
-BOOL CALLBACK find_shown_window(HWND w, LPARAM lp) {
-  auto* wanted = reinterpret_cast<std::pair<DWORD, bool>*>(lp);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  if (owner != wanted->first || !IsWindowVisible(w)) return TRUE;
-  wanted->second = true;
-  return FALSE;
-}
-
-// The hand-over's wait, once per loop pass: frames go on meanwhile.
-void tick_hand_over() {
-  if (!g_hand.process) return;
-  std::pair<DWORD, bool> wanted{g_hand.pid, false};
-  EnumWindows(find_shown_window, reinterpret_cast<LPARAM>(&wanted));
-  const bool running = WaitForSingleObject(g_hand.process, 0) == WAIT_TIMEOUT;
-  const double waited = static_cast<double>(GetTickCount64() - g_hand.since) / 1000.0;
-  const HandOver step = hand_over_step(wanted.second, running, waited);
-  if (step == HandOver::wait) return;
-  CloseHandle(g_hand.process);
-  g_hand.process = nullptr;
-  if (step == HandOver::leave) {
-    if (g.hwnd) DestroyWindow(g.hwnd);
-    return;
-  }
-  g_hand.started = false;  // the user may try again
-  set_topmost(g.topmost);
 }
 
 void feed_simulated_mouse(int frame) {
@@ -519,7 +440,7 @@ void run(const std::function<void()>& frame) {
 
   for (;;) {
     if (!pump_messages(f.QuadPart)) break;
-    tick_hand_over();
+    host::tick_hand_over();
     if (!g.hwnd || !IsWindow(g.hwnd)) break;
     const bool visible = IsWindowVisible(g.hwnd) != FALSE;
     if (!shot && (g.minimized || !visible)) {
@@ -538,6 +459,7 @@ void run(const std::function<void()>& frame) {
     }
     if (host::layers_shown()) host::hide_layers();
 
+    if (shot && !g.opt.transition.empty() && g.shot_counter == g.opt.transition_frame) host::start_shot_transition();
     const int64_t frame_start = qpc();
     ImGui_ImplDX11_NewFrame();
     ImGui_ImplWin32_NewFrame();
@@ -550,8 +472,7 @@ void run(const std::function<void()>& frame) {
     if (!shot && ImGui::GetIO().WantTextInput && !focused()) ImGui::ClearActiveID();
     frame();
     ImGui::Render();
-    host::begin_draw();
-    ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+    host::draw_frame(ImGui::GetDrawData());
 
     if (shot) {
       g.frame_us.push_back(static_cast<double>(qpc() - frame_start) * 1e6 / static_cast<double>(f.QuadPart));
@@ -559,8 +480,9 @@ void run(const std::function<void()>& frame) {
     } else {
       host::present();
     }
+    host::end_of_frame();
 
-    const int rate = frame_rate({motion, shot, false, focused(), fps_cap});
+    const int rate = frame_rate({motion, shot, host::animating(), focused(), fps_cap});
     if (rate > 0) {
       const int64_t deadline = mark + f.QuadPart / rate;
       const int64_t now = qpc();

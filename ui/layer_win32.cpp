@@ -94,7 +94,7 @@ LRESULT CALLBACK overlay_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 //       (black in captures). Wine refuses both, so the layers stay capturable there.
 void exclude_from_capture(HWND hwnd) {
   if (!hwnd) return;
-  if (!overlay_state().hide) {
+  if (!overlay_state().hide && !g.blind) {  // blind: every window of ours
     SetWindowDisplayAffinity(hwnd, WDA_NONE);
   } else if (!SetWindowDisplayAffinity(hwnd, 0x11)) {
     SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
@@ -119,7 +119,7 @@ HWND overlay_window(bool card) {
   }
   const DWORD ex = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED | (card ? 0 : WS_EX_TRANSPARENT);
   HWND hwnd = CreateWindowExW(ex, kLayerClass, L"ravek overlay", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, inst, nullptr);
-  if (hwnd && overlay_state().hide) exclude_from_capture(hwnd);
+  if (hwnd && (overlay_state().hide || g.blind)) exclude_from_capture(hwnd);
   return hwnd;
 }
 

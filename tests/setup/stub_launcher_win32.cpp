@@ -1,9 +1,12 @@
 // A stand-in for the launcher and the application in the test installers: started, it
-// notes its start (and the hand-over rectangle it got) in "started.txt" beside itself and
-// ends. Its bytes are also the payload the tests find installed.
+// notes its start (and the hand-over rectangle it got) in "started.txt" beside itself,
+// shows a window while the installer that started it hands over, and ends. Its bytes are
+// also the payload the tests find installed.
 #include <windows.h>
 
 #include <string>
+
+#include "stand_in_window_win32.h"
 
 int main() {
   wchar_t self[MAX_PATH];
@@ -19,5 +22,6 @@ int main() {
     WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &w, nullptr);
     CloseHandle(f);
   }
+  ravek::testing::stand_in_window_when_handed_over();
   return 0;
 }

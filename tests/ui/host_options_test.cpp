@@ -59,6 +59,27 @@ TEST(HostOptions, MotionAndDrag) {
   EXPECT_EQ(o.mouse_y, 40.0f);
 }
 
+// A transition played in shot mode: its name, then the frame it starts on and the style.
+TEST(HostOptions, Transition) {
+  const struct {
+    std::vector<std::string> args;
+    std::string name;
+    int frame, style;
+  } cases[] = {
+      {{"--frames", "9"}, "", 0, -1},
+      {{"--transition", "launch"}, "launch", 0, -1},
+      {{"--transition", "hide,12"}, "hide", 12, -1},
+      {{"--transition", "hide,12,3"}, "hide", 12, 3},
+      {{"--transition", "show,x,3"}, "show", 0, -1},  // a frame that does not parse stops the list
+  };
+  for (const auto& c : cases) {
+    const HostOptions o = parse(c.args);
+    EXPECT_EQ(o.transition, c.name);
+    EXPECT_EQ(o.transition_frame, c.frame);
+    EXPECT_EQ(o.transition_style, c.style);
+  }
+}
+
 // Lists set their fields from the left as far as they parse, as sscanf does.
 TEST(HostOptions, PartialLists) {
   const struct {

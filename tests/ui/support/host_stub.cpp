@@ -17,7 +17,10 @@ int g_preview_hide_calls = 0;
 void ui::minimize() { ++ui_test::g_minimize_calls; }
 void ui::close() { ++ui_test::g_close_calls; }
 void ui::set_topmost(bool on) { ui_test::g_topmost = on; }
-void ui::set_stream_proof(bool on) { ui_test::g_stream_proof = on; }
+bool ui::set_stream_proof(bool on) {
+  ui_test::g_stream_proof = on;
+  return false;
+}
 int ui::motion_frame() { return ui_test::g_motion_frame; }
 void ui::pass_rect() { ++ui_test::g_pass_rect_calls; }
 void ui::transition_out(unsigned long pid) { ui_test::g_transition_pid = pid; }
