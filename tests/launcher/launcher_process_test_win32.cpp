@@ -13,6 +13,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app_files_win32.h"
 #include "png_win32.h"
@@ -20,6 +22,7 @@
 #include "service.h"
 #include "settings.h"
 #include "utf16_win32.h"
+#include "xdo_win32.h"
 namespace rvlaunch {
 namespace {
 
@@ -206,9 +209,123 @@ TEST_F(LauncherProcess, ARegisteredCopyUpdatesItselfThroughTheInstaller) {
   GetLongPathNameW(copy.dir().c_str(), long_dir, MAX_PATH + 1);
   EXPECT_EQ(file_text(log), "\"" + ravek::utf8(setup.wstring()) + "\" --update --dir \"" + ravek::utf8(long_dir) + "\"");
   EXPECT_TRUE(fs::exists(setup)) << "the verified installer is the file that ran";
-  fs::remove(setup);
+  // The fake keeps its window until the launcher has gone, then ends.
+  std::error_code ec;
+  for (int waited = 0; waited < 15000 && (!fs::remove(setup, ec) || ec); waited += 100) Sleep(100);
+  EXPECT_FALSE(fs::exists(setup));
   SetEnvironmentVariableW(L"RAVEK_FAKE_SETUP_LOG", nullptr);
   state("current");
+}
+
+// [hand-over] The launcher's start button in a 780-wide window at scale 1 (client pixels).
+constexpr POINT kStartButton{544, 110};
+
+// A launcher beside an application in a folder of their own (not the registered copy).
+class ProgramPair {
+ public:
+  ProgramPair(const char* name, const fs::path& core) : dir_(fs::temp_directory_path() / name) {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::create_directories(dir_);
+    fs::copy_file(exe_dir() / "ravek-launcher-testkey.exe", dir_ / "ravek.exe");
+    fs::copy_file(core, dir_ / "ravek-core.exe");
+  }
+  ~ProgramPair() {
+    std::error_code ec;
+    for (int i = 0; i < 50 && fs::exists(dir_); ++i, Sleep(100)) fs::remove_all(dir_, ec);
+  }
+  fs::path launcher() const { return dir_ / "ravek.exe"; }
+  fs::path dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+// Visible top-level windows of programs started from `dir`, as (window, process id).
+std::vector<std::pair<HWND, DWORD>> shown_windows_from(const fs::path& dir) {
+  struct Found {
+    std::wstring dir;
+    std::vector<std::pair<HWND, DWORD>> windows;
+  } found{dir.filename().wstring(), {}};
+  EnumWindows(
+      [](HWND w, LPARAM lp) {
+        auto* f = reinterpret_cast<Found*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (!IsWindowVisible(w)) return TRUE;
+        HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (!p) return TRUE;
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const bool named = QueryFullProcessImageNameW(p, 0, image, &size);
+        CloseHandle(p);
+        // NOTE: the image path may name the folder by its short or long form: the folder's
+        //       own name is what is compared.
+        const std::wstring folder = fs::path(image).parent_path().filename().wstring();
+        if (named && CompareStringOrdinal(folder.c_str(), -1, f->dir.c_str(), -1, TRUE) == CSTR_EQUAL)
+          f->windows.push_back({w, pid});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.windows;
+}
+
+// Presses the launcher's start button with the real mouse.
+void press_start(HWND launcher) {
+  POINT p = kStartButton;
+  ClientToScreen(launcher, &p);
+  ASSERT_TRUE(ravek::testing::xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)));
+  Sleep(200);
+  ASSERT_TRUE(ravek::testing::xdo("click 1"));
+}
+
+// Start pressed: the application opens out of the launcher's window, and once its window
+// shows the launcher plays its leave and ends. Exactly one window of ours is left.
+TEST_F(LauncherProcess, HandsOverToTheApplication) {
+  if (!ravek::testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  lang("en");
+  state("current");
+  ProgramPair pair("ravek-handover", exe_dir() / ".." / ".." / "app" / "ravek-core.exe");
+  Process p(quoted(pair.launcher()));
+  ASSERT_TRUE(p.ok());
+  HWND w = ravek::testing::find_main_window(p.pid(), 60000);
+  ASSERT_TRUE(w) << "the launcher showed no window";
+  ASSERT_TRUE(ravek::testing::wait_frames(w, 3, 30000));
+  press_start(w);
+  EXPECT_EQ(p.wait(90000), 0) << "the launcher did not leave after the application showed";
+  const auto left = shown_windows_from(pair.dir());
+  ASSERT_EQ(left.size(), 1u) << "windows of ours left on the screen";
+  wchar_t cls[64] = {};
+  GetClassNameW(left[0].first, cls, 64);
+  EXPECT_EQ(std::wstring(cls), L"ravek_window");
+  EXPECT_NE(left[0].second, p.pid());
+  HANDLE core = OpenProcess(SYNCHRONIZE, FALSE, left[0].second);
+  PostMessageW(left[0].first, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(core, 30000), WAIT_OBJECT_0) << "the application did not close";
+  CloseHandle(core);
+}
+
+// An application that ends without a window leaves the launcher in place (the user would
+// otherwise be left with nothing), and the launcher still answers.
+TEST_F(LauncherProcess, StaysWhenTheApplicationEndsWithoutAWindow) {
+  if (!ravek::testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  lang("en");
+  state("current");
+  // The fake installer without its log variable ends at once, with no window.
+  ProgramPair pair("ravek-handover-fail", fs::path(RAVEK_TEST_FILES) / "fake-setup-old.exe");
+  SetEnvironmentVariableW(L"RAVEK_FAKE_SETUP_LOG", nullptr);
+  Process p(quoted(pair.launcher()));
+  ASSERT_TRUE(p.ok());
+  HWND w = ravek::testing::find_main_window(p.pid(), 60000);
+  ASSERT_TRUE(w) << "the launcher showed no window";
+  ASSERT_TRUE(ravek::testing::wait_frames(w, 3, 30000));
+  press_start(w);
+  // Past the moment the started program ended, and past the longest wait for a window.
+  EXPECT_EQ(p.wait(6000), -1) << "the launcher went without a window to hand over to";
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_TRUE(ravek::testing::wait_frames(w, 2, 10000)) << "the launcher stopped drawing";
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.wait(30000), 0);
 }
 
 }  // namespace
