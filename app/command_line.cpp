@@ -30,6 +30,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       cl.iso = true;
     } else if (a == "--curve") {
       cl.curve = true;
+    } else if (a == "--fake-player") {
+      cl.fake_player = true;
     } else if (a == "--shot" || a == "--motion") {
       cl.shot = true;
     } else if (!value) {

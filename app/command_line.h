@@ -11,6 +11,7 @@
 //   --page N            first page, bounded to 0..9
 //   --shot, --motion    shot mode
 //   --motion-script FILE  motion script to play in shot mode
+//   --fake-player       the music card shows a stand-in player's track (tests, pictures)
 //
 // Each argument is compared whole. An option that takes a value uses the next argument,
 // which is then also looked at as an option itself; an empty value, or none (the option
@@ -33,6 +34,7 @@ struct CommandLine {
   bool iso = false;
   bool curve = false;
   bool shot = false;
+  bool fake_player = false;
   std::optional<ravek::Delivery> delivery;
   std::optional<int> lang;  // ui::lang value
   int page = 0;

@@ -80,6 +80,10 @@ int run(int argc, char** argv) {
   const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
   if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
   bind_overlay();
+  if (cl.fake_player) {
+    const std::filesystem::path log = ui::Settings::dir() / "fake-player.log";
+    app.now_playing.use_source([log] { return make_fake_player(log); });
+  }
   apply_overlay();
 
   app.ball.run(true);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,10 @@ class MediaSource {
 
 // The source of the platform: the media-transport sessions on Windows, none natively.
 std::unique_ptr<MediaSource> make_media_source();
+// A stand-in player with one fixed track and a cover ("--fake-player"): it takes the card's
+// commands as a player would and appends each, as "name argument", to `log_path` (none
+// when empty).
+std::unique_ptr<MediaSource> make_fake_player(const std::filesystem::path& log_path);
 
 // The argument a command carries to the player: shuffle on or off as now wanted, the
 // repeat mode now wanted (unknown as 0), a seek in 100-ns units, else 0.
@@ -100,6 +105,10 @@ class NowPlaying {
   NowPlaying(const NowPlaying&) = delete;
   NowPlaying& operator=(const NowPlaying&) = delete;
 
+  // Replaces the source the worker will make; only before the first set_active(true).
+  void use_source(SourceFactory factory) {
+    if (!started_) factory_ = std::move(factory);
+  }
   // Whether the reader should work; the first true starts the worker.
   void set_active(bool on);
   bool active() const { return active_; }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -255,6 +257,52 @@ TEST(NowPlayingWorker, StartsWhenActiveAndStopsPromptly) {
   np.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(600));
   EXPECT_EQ(made, 1);
+}
+
+}  // namespace
+}  // namespace rvapp
+
+namespace rvapp {
+namespace {
+
+// The stand-in player of "--fake-player" read through the reader: its track with a cover,
+// and the card's buttons answered as a player answers them, each written to its log in
+// the order sent (what a test in another process checks).
+TEST(FakePlayer, ShowsItsTrackAndLogsWhatTheCardSends) {
+  const std::filesystem::path log = std::filesystem::path(::testing::TempDir()) / "fake-player-test.log";
+  std::filesystem::remove(log);
+  double clock = 100;
+  NowPlaying np(nullptr, [&clock] { return clock; });
+  const std::unique_ptr<MediaSource> src = make_fake_player(log);
+  np.pass(*src);
+  Track t = np.get(0);
+  EXPECT_EQ(t.title, "Midnight Drive");
+  EXPECT_EQ(t.artist, "Neon Coast");
+  EXPECT_EQ(t.app, "Spotify");
+  EXPECT_TRUE(t.playing);
+  EXPECT_EQ(t.shuffle, 0);
+  EXPECT_EQ(t.repeat, 2);
+  EXPECT_EQ(t.duration, 213);
+  EXPECT_GE(t.position, 42);
+  EXPECT_LT(t.position, 60);
+  ASSERT_EQ(t.cover.size(), size_t{kCoverSide} * kCoverSide * 4);
+  EXPECT_NE(t.cover[0], t.cover[t.cover.size() - 4]) << "a picture, not a flat fill";
+
+  np.command(Cmd::toggle_play);
+  np.command(Cmd::shuffle);
+  np.command(Cmd::seek, 100);
+  np.pass(*src);
+  t = np.get(t.version);
+  EXPECT_FALSE(t.playing) << "the player paused";
+  EXPECT_EQ(t.shuffle, 1);
+  EXPECT_NEAR(t.position, 100, 1e-6) << "paused where the seek put it";
+
+  std::ifstream in(log);
+  std::string lines, line;
+  while (std::getline(in, line)) lines += line + "|";
+  EXPECT_EQ(lines, "toggle_play 0|shuffle 1|seek 1000000000|");
+  in.close();
+  std::filesystem::remove(log);
 }
 
 }  // namespace

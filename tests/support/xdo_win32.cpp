@@ -68,6 +68,7 @@ FocusWindow::FocusWindow() {
     gate.update([&] { ready = true; });
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) ++keys_;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,8 @@ class FocusWindow {
   // Gives the window the X input focus and waits until it has it.
   bool focus();
   HWND hwnd() const { return hwnd_; }
+  // Key presses the window has received (WM_KEYDOWN and WM_SYSKEYDOWN).
+  int keys() const { return keys_; }
 
   static constexpr const char* kTitle = "ravek-test-focus";
 
@@ -49,6 +52,7 @@ class FocusWindow {
   std::thread thread_;
   HWND hwnd_ = nullptr;
   DWORD thread_id_ = 0;
+  std::atomic<int> keys_{0};
 };
 
 }  // namespace ravek::testing

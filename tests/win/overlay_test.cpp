@@ -1,15 +1,19 @@
 // ravek-core's overlay under Wine: while the main window is hidden the bar and the card are
 // layer windows with the right styles (the bar click-through, the card clickable, both on
 // top and never activated); the bar sits at the top centre and takes no focus from the
-// window in front and lets clicks through; there is no media session here, so the card stays hidden; showing the
-// window hides the layers. The bar's picture in both shapes, as shot mode renders it, and
-// the Overlay page (kept in shots/ beside the test).
+// window in front and lets clicks through; there is no media session here, so the card
+// stays hidden; showing the window hides the layers. With the stand-in player the card
+// shows its track, a real click on it reaches the player, and keys typed in the window in
+// front still arrive. The bar's picture in both shapes, as shot mode renders it, the
+// card's uploaded picture and the Overlay page (kept in shots/ beside the test).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +32,9 @@ using testing::Process;
 using testing::quoted;
 
 constexpr UINT kToggleHidden = WM_APP + 1;  // what the hide key posts
+// The music card at scale 1, and the centre of its play/pause button on it.
+constexpr LONG kCardW = 232, kCardH = 112;
+constexpr POINT kPlayButton{116, 77};
 constexpr DWORD kLayerBase = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED;
 
 struct Layers {
@@ -55,6 +62,13 @@ bool wait_for(Pred pred, int timeout_ms) {
     Sleep(50);
   }
   return pred();
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 DWORD ex_style(HWND w) { return static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE)) & (kLayerBase | WS_EX_TRANSPARENT); }
@@ -96,6 +110,71 @@ TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
   PostMessageW(main, kToggleHidden, 0, 0);
   EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(l.bar) && IsWindowVisible(main); }, 10000))
       << "the bar stays while the window shows";
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.wait(20000), 0);
+}
+
+// The stand-in player's track on the card, under the bar: the picture uploaded to the
+// card's window (kept in shots/), a real click on its play button sent to the player, and
+// the keyboard left with the window in front before and after the click.
+TEST(Overlay, CardShowsATrackAndTakesClicksNotFocus) {
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "150"}, {"overlay", "1"}}));
+  const fs::path dump = testing::test_data_dir() / "layers", card_png = dump / "card.png";
+  fs::create_directories(dump);
+  Process app(quoted(core_program()) + L" --fake-player --layer-dump " + quoted(dump));
+  ASSERT_TRUE(app.ok());
+  const HWND main = testing::find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(main);
+  testing::FocusWindow front;
+  const bool xdo = testing::xdo_available() && front.focus();
+
+  PostMessageW(main, kToggleHidden, 0, 0);
+  ASSERT_TRUE(wait_for(
+      [&] {
+        const Layers l = layers_of(app.pid());
+        return l.card && IsWindowVisible(l.card) && fs::exists(card_png);
+      },
+      20000))
+      << "no card with a track";
+  const Layers l = layers_of(app.pid());
+  RECT card, bar;
+  GetWindowRect(l.card, &card);
+  GetWindowRect(l.bar, &bar);
+  EXPECT_EQ(card.right - card.left, kCardW);
+  EXPECT_EQ(card.bottom - card.top, kCardH);
+  EXPECT_EQ(card.top, bar.bottom + 6) << "under the bar";
+  EXPECT_LE(std::abs((card.left + card.right) - (bar.left + bar.right)), 1) << "centred under the bar";
+
+  const auto pic = testing::read_png(card_png);
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->w, static_cast<UINT>(kCardW));
+  EXPECT_EQ(pic->h, static_cast<UINT>(kCardH));
+  EXPECT_EQ(pic->px[pic->w + 1] >> 24, 0u) << "rounded corner";
+  // The cover's warm middle, not the grey placeholder: red well above green.
+  const uint32_t art = pic->px[35 * pic->w + 35];
+  EXPECT_GT(static_cast<int>(art >> 16 & 0xff), static_cast<int>(art >> 8 & 0xff) + 40) << std::hex << art;
+  const fs::path shots = testing::exe_dir() / "shots";
+  fs::create_directories(shots);
+  fs::copy_file(card_png, shots / "overlay-card-track.png", fs::copy_options::overwrite_existing);
+
+  if (xdo) {
+    const int before = front.keys();
+    ASSERT_TRUE(testing::xdo("key a"));
+    EXPECT_TRUE(wait_for([&] { return front.keys() > before; }, 5000)) << "keys typed in front lost while the card shows";
+    ASSERT_TRUE(testing::xdo("mousemove " + std::to_string(card.left + kPlayButton.x) + " " +
+                             std::to_string(card.top + kPlayButton.y) + " click 1"));
+    const fs::path log = testing::test_data_dir() / "fake-player.log";
+    EXPECT_TRUE(wait_for([&] { return read_text(log).find("toggle_play") != std::string::npos; }, 10000))
+        << "the click on play did not reach the player: " << read_text(log);
+    const int after = front.keys();
+    ASSERT_TRUE(testing::xdo("key b"));
+    EXPECT_TRUE(wait_for([&] { return front.keys() > after; }, 5000)) << "the click on the card took the keyboard";
+    EXPECT_NE(GetForegroundWindow(), l.card);
+  }
+
+  PostMessageW(main, kToggleHidden, 0, 0);
+  EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(l.card) && IsWindowVisible(main); }, 10000))
+      << "the card stays while the window shows";
   PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(app.wait(20000), 0);
 }
