@@ -183,6 +183,10 @@ void SpamRun::produce_even() {
   const double now = static_cast<double>(host_.now());
   if (now - due_ > freq_ * kStallSeconds) {
     ++s_.stalls;
+    // Behind by a stall's worth after full batches for at least as long: the PC cannot take
+    // this rate. Otherwise the thread was simply not running for a while (another program
+    // had the core), and that says nothing about the rate.
+    if (saturated_ && now - saturated_since_ >= freq_ * kStallSeconds) ++overload_stalls_;
     due_ = now;
   }
   if (now < due_) return;
@@ -240,7 +244,9 @@ void SpamRun::produce_even() {
   }
   // Saturated: a full batch went out and the schedule is still due, so the next turn sends
   // again at once.
+  const bool was_saturated = saturated_;
   saturated_ = count == kBatchPairs && due_ <= static_cast<double>(host_.now());
+  if (saturated_ && !was_saturated) saturated_since_ = now;
   if (quiet) look_ahead_quiet(now);
 }
 
@@ -341,7 +347,12 @@ void SpamRun::adapt_scale() {
   const double da = static_cast<double>(a1) - static_cast<double>(adapt_accepted_);
   const double v = ds == 0 ? 1 : da / ds;
   double scale = scale_;
-  if (k1 == adapt_stalls_) {
+  if (overload_stalls_ != adapt_overloads_) {
+    const double elapsed = (now - adapt_t_) / freq_;
+    const double achieved = static_cast<double>(s1 - adapt_sent_) / elapsed;
+    const double target = std::max(1.0, sample(position(now, presses_)).value * rate_);
+    scale = std::min(achieved / target * 0.9, scale * 0.85);
+  } else if (k1 == adapt_stalls_) {
     if (ds >= 10 && v < 0.97) {
       if (!held_) {
         // NOTE: raw input's delay is not steady: on a busy PC the monitor thread runs late
@@ -356,12 +367,11 @@ void SpamRun::adapt_scale() {
     } else if (v > 0.99) {
       scale *= 1.02;
     }
-  } else {
-    const double elapsed = (now - adapt_t_) / freq_;
-    const double achieved = static_cast<double>(s1 - adapt_sent_) / elapsed;
-    const double target = std::max(1.0, sample(position(now, presses_)).value * rate_);
-    scale = std::min(achieved / target * 0.9, scale * 0.85);
   }
+  // NOTE: a stall of a thread that was not running leaves the scale as it was. Following the
+  // rate achieved over such a look cut the rate to a fraction on every time slice another
+  // program took, and it came back at 2% a look; what Windows accepted is judged again at
+  // the next look, whose window starts after the gap.
   scale_ = static_cast<float>(std::clamp(scale, 0.02, 1.0));
   s_.scale = scale_;
   held_ = false;
@@ -371,6 +381,7 @@ void SpamRun::adapt_scale() {
   adapt_judged_ = judged;
   adapt_accepted_ = a1;
   adapt_stalls_ = k1;
+  adapt_overloads_ = overload_stalls_;
 }
 
 // [input lag] The sent marks: the count after each call, in a ring.

@@ -84,6 +84,10 @@ class SpamRun {
   bool quiet_due_ = false;     // ... and nothing is due at due_ itself: no need to wake early
   bool release_owed_ = false;  // a send stopped after a press: the key is down
   bool saturated_ = false;     // the last batch was full and the schedule still due after it
+  double saturated_since_ = 0;  // when the current stretch of full batches began
+  // Stalls that came while the injection itself was the limit: the schedule slipped batch by
+  // batch, not in one gap while the thread was not running.
+  uint64_t overload_stalls_ = 0;
 
   // Frame Sync's display timing.
   double period_ = 0;   // P
@@ -95,7 +99,7 @@ class SpamRun {
   double adapt_t_;
   double next_look_;
   bool held_ = false;  // a shortfall was seen at the last look and waits for a second one
-  uint64_t adapt_sent_, adapt_judged_, adapt_accepted_, adapt_stalls_;
+  uint64_t adapt_sent_, adapt_judged_, adapt_accepted_, adapt_stalls_, adapt_overloads_ = 0;
   // Raw input's delay behind our calls, measured in this run (ticks; < 0 while unknown),
   // from the sent count at each call's end.
   uint64_t run_sent0_, run_accepted0_;

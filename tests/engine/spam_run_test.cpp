@@ -640,35 +640,49 @@ TEST_F(SpamRunTest, AdaptiveFlowNeedsTenKeystrokesToJudge) {
   EXPECT_EQ(state->scale.load(), 1.0f);
 }
 
-// After a stall the scale becomes 90% of the rate achieved since the last look over the
-// rate asked for, when that is below 85% of the scale: here 21 keystrokes in 0.1 s at 1000 KPS.
-TEST_F(SpamRunTest, AdaptiveFlowStallFollowsTheAchievedRate) {
+// An overload stall - the injector cannot take the rate, the schedule slips batch by batch -
+// sets the scale to 90% of the rate achieved over the look against the rate asked for, or
+// 85% of the old scale when that is lower. Each call here costs 1 ms plus 0.1 ms a keystroke:
+// 7,619 a second at most, asked for 10,000.
+TEST_F(SpamRunTest, AdaptiveFlowOverloadStallFollowsTheAchievedRate) {
+  host->call_cost = static_cast<int64_t>(0.001 * F);
+  host->send_cost = static_cast<int64_t>(0.0001 * F);
   state->accepted_count = [this] { return host->accepted; };
-  state->set_kps(1000);
+  state->set_kps(10000);
   state->set_delivery(Delivery::AdaptiveFlow);
   begin();
-  run_for(0.1);  // the first look, at 0.1 s, leaves the scale at 1
-  ASSERT_EQ(state->scale.load(), 1.0f);
-  const uint64_t sent = state->sent.load();
-  host->t += static_cast<int64_t>(0.08 * F);  // suspended: a stall
-  run_for(0.2);
-  ASSERT_EQ(state->stalls.load(), 1u);
-  const double achieved = static_cast<double>(state->sent.load() - sent) / 0.1;
-  EXPECT_NEAR(achieved, 210, 1e-9);
-  EXPECT_FLOAT_EQ(state->scale.load(), static_cast<float>(std::min(achieved / 1000 * 0.9, 0.85)));
+  const double top = 32 / 0.0042;
+  float first_trim = 1;
+  for (int i = 0; i < 400 && first_trim == 1; ++i) {
+    run->turn();
+    first_trim = state->scale.load();
+  }
+  ASSERT_LT(first_trim, 1.0f) << "no overload stall trimmed the rate";
+  EXPECT_NEAR(first_trim, std::min(top / 10000 * 0.9, 0.85), 0.03);
+  // Below the injector's top rate afterwards: no more stalls, everything sent on time.
+  const uint64_t stalls = state->stalls.load();
+  run_for(0.3);
+  EXPECT_EQ(state->stalls.load(), stalls);
 }
 
-// A stall makes Adaptive Flow drop to 90% of what was achieved.
-TEST_F(SpamRunTest, AdaptiveFlowReactsToStalls) {
+// A thread that was not running for a while (another program had the core) also falls a
+// stall behind, but the rate it was asked for is no harder than before: the scale stays.
+// Cutting it to what the look achieved would lose most of a second climbing back.
+TEST_F(SpamRunTest, AdaptiveFlowKeepsTheRateOverAThreadThatWasNotRunning) {
   state->accepted_count = [this] { return host->accepted; };
   state->set_kps(1000);
   state->set_delivery(Delivery::AdaptiveFlow);
   begin();
-  run_for(0.05);
-  host->t += static_cast<int64_t>(0.06 * F);
-  run_for(0.15);
-  EXPECT_EQ(state->stalls.load(), 1u);
-  EXPECT_LE(state->scale.load(), 0.85f);
+  run_for(0.1);
+  ASSERT_EQ(state->scale.load(), 1.0f);
+  for (int gap = 1; gap <= 3; ++gap) {
+    host->t += static_cast<int64_t>(0.08 * F);  // suspended: a stall
+    run_for(0.1 + 0.3 * gap);
+  }
+  ASSERT_EQ(state->stalls.load(), 3u);
+  EXPECT_EQ(state->scale.load(), 1.0f);
+  run_for(1.5);
+  EXPECT_NEAR(static_cast<double>(pairs_between(1.0, 1.5)), 500, 2);
 }
 
 // Switching the mode resets the scale and the schedule.
