@@ -6,7 +6,7 @@
 // Rows: ceiling (SendInput of 32 pairs in a tight loop), floor (a thread that only
 // busy-waits on the performance counter and injects at exact times, 1000 KPS: this
 // machine's scheduling floor for lateness), the engine in each delivery mode at 100, 1000,
-// 4000 KPS and 90% of the ceiling, the engine asked for twice the ceiling (its top rate), and
+// 4000 KPS and 90% of the ceiling, the engine asked for ten times the ceiling (its top rate), and
 // the common approach (one keystroke per turn, Sleep after timeBeginPeriod(1)) at the same
 // rates. All rows run once per round, rounds one after the other, so a machine busy with
 // other work weighs on every row alike; the report gives medians across rounds.
@@ -55,6 +55,10 @@ namespace ravek::bench {
 namespace {
 
 constexpr uint16_t kKey = 0x87;  // F24: nothing reacts to it
+// The top-rate row asks for this many times the ceiling measured first: on a shared machine
+// the ceiling of one moment can be twice that of another, and the row must ask for more than
+// the machine can send in every round.
+constexpr double kTopAsk = 10;
 
 int64_t qpc() {
   LARGE_INTEGER v;
@@ -366,8 +370,8 @@ int run(const Options& options) {
       if (wanted("engine", mode_name(mode), kps)) r.push_back(measure_engine(engine, host, monitor, mode, kps, seconds));
     };
     if (wanted("ceiling", "-", 0)) r.push_back(measure_ceiling(monitor, seconds));
-    if (wanted("engine-max", "Classic", 2 * ceiling)) {
-      r.push_back(measure_engine(engine, host, monitor, Delivery::Classic, 2 * ceiling, seconds, "engine-max"));
+    if (wanted("engine-max", "Classic", kTopAsk * ceiling)) {
+      r.push_back(measure_engine(engine, host, monitor, Delivery::Classic, kTopAsk * ceiling, seconds, "engine-max"));
       if (wanted("ceiling", "-", 0)) r.push_back(measure_ceiling(monitor, seconds));
     }
     if (wanted("floor", "-", 1000)) r.push_back(measure_floor(monitor, 1000, seconds));
