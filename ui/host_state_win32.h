@@ -33,6 +33,7 @@ struct State {
   bool minimized = false;
   bool show = true;        // the window is meant to be visible (false while hidden to the tray)
   bool previewing = false;
+  bool preview_emerge = false;  // the preview plays the morph: the bar shows meanwhile
   bool topmost = false;    // as last set; a cancelled hand-over puts it back
   bool stream = false;     // the main window is kept out of screen capture
   bool blind = false;      // every window of ours is kept out of screen capture
@@ -69,7 +70,10 @@ bool read_pixels(ID3D11Texture2D* tex, std::vector<uint8_t>& out, UINT& w, UINT&
 bool write_png(const std::string& path, const std::vector<uint8_t>& bgra, UINT w, UINT h);
 
 // [transitions] transition_win32.cpp: showing and hiding with an animation, the hand-over.
-void set_shown(bool show);   // animated; the morph into the bar falls back to the plain one
+// Animated: with the overlay bar on, the window turns into the bar and back (the morph);
+// otherwise, or when the morph cannot be drawn, the plain animation plays.
+void set_shown(bool show);
+bool emerging();             // the morph runs (frames go on while the window is hidden)
 void start_launch();         // the first appearance after init
 void start_shot_transition();  // "--transition", at its frame
 bool animating();
@@ -78,8 +82,9 @@ bool leaving();              // handing over to another program: input is ignore
 void tick_hand_over();       // once per loop pass while a hand-over waits
 // Draws the frame's draw data into the back buffer, through the transition's off-screen
 // image while one runs; then, once the frame is shown or saved, end_of_frame acts on the
-// end of the animation (border back, window hidden or destroyed).
-void draw_frame(ImDrawData* dd);
+// end of the animation (border back, window hidden or destroyed). False when the frame went
+// to the morph's effect instead and the back buffer has nothing to present.
+bool draw_frame(ImDrawData* dd);
 void end_of_frame();
 void set_border(bool on);
 void bring_to_front();
@@ -94,5 +99,18 @@ int overlay_wait();     // ms until the next tick is due: ~20 a second, ~60 whil
 void release_layers();  // at shut-down
 // The bar rendered alone at its own size, written to a PNG with its transparency.
 bool save_overlay_png(const std::string& path);
+
+// The morph between the window and the bar draws into a click-through layer of its own.
+struct BarImage {
+  RECT rect{};            // the bar layer's picture on the screen
+  void* image = nullptr;  // its shader-resource view, an ImGui texture id
+};
+// Renders the bar layer as it would show now; false when there is no bar to show.
+bool bar_image(BarImage& out);
+// Binds the effect's picture for the screen rectangle `r`, cleared to transparent.
+bool effect_begin(const RECT& r);
+// Puts the picture drawn since effect_begin on the screen, above every window.
+bool effect_show();
+void effect_hide();
 
 }  // namespace ui::host

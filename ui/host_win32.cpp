@@ -206,8 +206,15 @@ LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == host::kPreviewTimer) {
         KillTimer(hwnd, host::kPreviewTimer);
+        if (host::animating()) {
+          // Frames came slower than the clock (a first frame, a busy PC): the hide is still
+          // under way, and the user is meant to see it end before the window comes back.
+          SetTimer(hwnd, host::kPreviewTimer, g.preview_emerge ? 650 : 350, nullptr);
+          return 0;
+        }
         set_shown(true);
         g.previewing = false;
+        g.preview_emerge = false;
         return 0;
       }
       break;
@@ -227,8 +234,10 @@ LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (g.show && !g.previewing && !host::animating()) {
         g.previewing = true;
         set_shown(false);
-        // The user sees the hide once, then the window comes back.
-        SetTimer(hwnd, host::kPreviewTimer, static_cast<UINT>(host::anim_sec() * 1000) + 350, nullptr);
+        // The user sees the hide once (the bar a moment longer), then the window comes back.
+        g.preview_emerge = host::emerging();
+        SetTimer(hwnd, host::kPreviewTimer, static_cast<UINT>(host::anim_sec() * 1000) + (g.preview_emerge ? 650 : 350),
+                 nullptr);
       }
       return 0;
     case host::kMsgSetHeight: on_set_height(wp); return 0;
@@ -443,10 +452,10 @@ void run(const std::function<void()>& frame) {
     host::tick_hand_over();
     if (!g.hwnd || !IsWindow(g.hwnd)) break;
     const bool visible = IsWindowVisible(g.hwnd) != FALSE;
-    if (!shot && (g.minimized || !visible)) {
+    if (!shot && !host::emerging() && (g.minimized || !visible)) {
       // Hidden (a minimised window still counts as visible): the overlay's layers take over.
       const OverlayState& ovl = overlay_state();
-      if (!visible && ovl.bar && ovl.panel && !g.previewing) {
+      if (!visible && ovl.bar && ovl.panel && (!g.previewing || g.preview_emerge)) {
         host::overlay_tick();
         MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(host::overlay_wait()), QS_ALLINPUT,
                                     MWMO_INPUTAVAILABLE);
@@ -457,7 +466,7 @@ void run(const std::function<void()>& frame) {
       MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
       continue;
     }
-    if (host::layers_shown()) host::hide_layers();
+    if (host::layers_shown() && !host::emerging()) host::hide_layers();  // the morph hides them itself
 
     if (shot && !g.opt.transition.empty() && g.shot_counter == g.opt.transition_frame) host::start_shot_transition();
     const int64_t frame_start = qpc();
@@ -472,12 +481,12 @@ void run(const std::function<void()>& frame) {
     if (!shot && ImGui::GetIO().WantTextInput && !focused()) ImGui::ClearActiveID();
     frame();
     ImGui::Render();
-    host::draw_frame(ImGui::GetDrawData());
+    const bool drawn = host::draw_frame(ImGui::GetDrawData());
 
     if (shot) {
       g.frame_us.push_back(static_cast<double>(qpc() - frame_start) * 1e6 / static_cast<double>(f.QuadPart));
       if (!after_frame()) break;
-    } else {
+    } else if (drawn) {
       host::present();
     }
     host::end_of_frame();

@@ -37,6 +37,7 @@ struct Layer {
   HWND hwnd = nullptr;
   ID3D11Texture2D* tex = nullptr;
   ID3D11RenderTargetView* rtv = nullptr;
+  ID3D11ShaderResourceView* srv = nullptr;  // made when another picture draws this one
   int w = 0, h = 0;
   LayerSpot pos;
   bool shown = false;
@@ -46,6 +47,10 @@ struct Layer {
 };
 
 Layer g_bar, g_card;
+// The morph between the window and the bar: a click-through layer over both, shown only
+// while the morph runs.
+Layer g_fx;
+int g_fx_uploads = 0;  // numbers the effect's pictures for "--layer-dump"
 // What the loop has done since it began: ticks, GUI frames, GPU draws and uploads, which
 // "--overlay-stats" writes out each second for the application benchmark.
 struct Counters {
@@ -92,9 +97,11 @@ LRESULT CALLBACK overlay_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems take WDA_MONITOR
 //       (black in captures). Wine refuses both, so the layers stay capturable there.
+// The effect carries the main window's picture too, so it is also hidden when that is.
 void exclude_from_capture(HWND hwnd) {
   if (!hwnd) return;
-  if (!overlay_state().hide && !g.blind) {  // blind: every window of ours
+  const bool also = hwnd == g_fx.hwnd && g.stream;
+  if (!overlay_state().hide && !g.blind && !also) {  // blind: every window of ours
     SetWindowDisplayAffinity(hwnd, WDA_NONE);
   } else if (!SetWindowDisplayAffinity(hwnd, 0x11)) {
     SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
@@ -115,6 +122,7 @@ HWND overlay_window(bool card) {
     overlay_state().hide_changed = [] {
       exclude_from_capture(g_bar.hwnd);
       exclude_from_capture(g_card.hwnd);
+      exclude_from_capture(g_fx.hwnd);
     };
   }
   const DWORD ex = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED | (card ? 0 : WS_EX_TRANSPARENT);
@@ -138,6 +146,8 @@ void show_layer(Layer& l, bool show) {
 // [SECTION] rendering
 
 void release_target(Layer& l) {
+  if (l.srv) l.srv->Release();
+  l.srv = nullptr;
   if (l.rtv) l.rtv->Release();
   if (l.tex) l.tex->Release();
   l.rtv = nullptr;
@@ -259,11 +269,23 @@ std::vector<uint8_t> dc_pixels(HDC src, int w, int h) {
 
 // "--layer-dump": the picture just uploaded, as "bar.png" or "card.png" in the folder. It
 // is written beside and then moved over the old one, so a reader never sees half a file.
+// The effect's pictures are kept one by one ("fx-0001.png" ...), each with its place on the
+// screen, its way (showing or hiding the window) and its time (ms) in "fx.txt".
 void dump_upload(const Layer& l, HDC src) {
   std::vector<uint8_t> px = dc_pixels(src, l.w, l.h);
   if (px.empty()) return;
   unpremultiply(px);
-  const std::string name = g.opt.layer_dump + (&l == &g_card ? "/card" : "/bar");
+  std::string name = g.opt.layer_dump + (&l == &g_card ? "/card" : "/bar");
+  if (&l == &g_fx) {
+    char n[16];
+    std::snprintf(n, sizeof n, "/fx-%04d", ++g_fx_uploads);
+    name = g.opt.layer_dump + n;
+    if (FILE* f = _wfopen(std::filesystem::u8path(g.opt.layer_dump + "/fx.txt").c_str(), L"a")) {
+      std::fprintf(f, "%s %ld %ld %d %d %s %llu\n", n + 1, l.pos.x, l.pos.y, l.w, l.h, g.show ? "show" : "hide",
+                   static_cast<unsigned long long>(GetTickCount64()));
+      std::fclose(f);
+    }
+  }
   if (write_png(name + ".tmp", px, static_cast<UINT>(l.w), static_cast<UINT>(l.h)))
     MoveFileExW(std::filesystem::u8path(name + ".tmp").c_str(), std::filesystem::u8path(name + ".png").c_str(),
                 MOVEFILE_REPLACE_EXISTING);
@@ -378,8 +400,45 @@ bool layers_shown() { return g_bar.shown || g_card.shown; }
 bool card_fast() { return g_card_fast; }
 int overlay_wait() { return overlay_wait_left_ms(g_card_fast, now_s() - g_tick_t); }
 
+// [SECTION] the effect
+
+bool bar_image(BarImage& out) {
+  const OverlayState& st = overlay_state();
+  if (!st.bar || !layer_update(g_bar, st.bar, false)) return false;
+  if (!g_bar.srv && FAILED(device()->CreateShaderResourceView(g_bar.tex, nullptr, &g_bar.srv))) return false;
+  out.rect = {g_bar.pos.x, g_bar.pos.y, g_bar.pos.x + g_bar.w, g_bar.pos.y + g_bar.h};
+  out.image = g_bar.srv;
+  return true;
+}
+
+bool effect_begin(const RECT& r) {
+  const int w = static_cast<int>(r.right - r.left), h = static_cast<int>(r.bottom - r.top);
+  if (w < 1 || h < 1) return false;
+  if (!g_fx.hwnd) {
+    g_fx.hwnd = overlay_window(false);  // click-through, like the bar
+    if (!g_fx.hwnd) return false;
+    SetWindowTextW(g_fx.hwnd, L"ravek effect");
+    exclude_from_capture(g_fx.hwnd);
+  }
+  if ((w != g_fx.w || h != g_fx.h) && (release_target(g_fx), !create_target(g_fx, w, h))) return false;
+  g_fx.pos = {r.left, r.top};
+  const float clear[4] = {0, 0, 0, 0};
+  context()->OMSetRenderTargets(1, &g_fx.rtv, nullptr);
+  context()->ClearRenderTargetView(g_fx.rtv, clear);
+  return true;
+}
+
+bool effect_show() {
+  context()->OMSetRenderTargets(0, nullptr, nullptr);
+  if (!g_fx.tex || !upload(g_fx, Upload{1, g_fx.pos.x, g_fx.pos.y, 255})) return false;
+  show_layer(g_fx, true);
+  return true;
+}
+
+void effect_hide() { show_layer(g_fx, false); }
+
 void release_layers() {
-  for (Layer* l : {&g_bar, &g_card}) {
+  for (Layer* l : {&g_bar, &g_card, &g_fx}) {
     release_target(*l);
     if (l->hwnd) DestroyWindow(l->hwnd);
     *l = Layer{};

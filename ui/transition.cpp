@@ -124,6 +124,20 @@ Morph morph(const EmergeLook& look, bool showing, float p, const FRect& bar, con
   return m;
 }
 
+FRect morph_bounds(const EmergeLook& look, const FRect& bar, const FRect& main, float round, float s) {
+  FRect box = bar;
+  const auto grow = [&box](const FRect& r) {
+    box = {std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1), std::max(box.y1, r.y1)};
+  };
+  grow(main);
+  // The rectangle moves smoothly with p: a fine sampling and a pixel's margin hold it all.
+  constexpr int kSamples = 256;
+  for (const bool showing : {true, false})
+    for (int i = 0; i <= kSamples; ++i)
+      grow(morph(look, showing, static_cast<float>(i) / kSamples, bar, main, round, 1, s).rect);
+  return {std::floor(box.x0) - 2, std::floor(box.y0) - 2, std::ceil(box.x1) + 2, std::ceil(box.y1) + 2};
+}
+
 StartStep Transition::start(bool show, Anim mode, double now, bool window_visible, bool minimized) {
   StartStep step;
   mode_ = mode;

@@ -63,6 +63,11 @@ struct Morph {
 Morph morph(const EmergeLook& look, bool showing, float p, const FRect& bar, const FRect& main, float round,
             float bar_alpha, float s);
 
+// The smallest rectangle that holds every frame of the morph between `bar` and `main`, in
+// either direction and turned round anywhere (the Island spring overshoots the window's
+// place), with a pixel to spare for the outline. The effect surface needs no more.
+FRect morph_bounds(const EmergeLook& look, const FRect& bar, const FRect& main, float round, float s);
+
 // What the window must do when a transition starts.
 struct StartStep {
   bool show_window = false;   // show it (restore when minimised) and bring it to the front

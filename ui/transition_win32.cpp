@@ -41,6 +41,16 @@ struct HandOverWait {
 HandOverWait g_hand;
 bool g_leaving = false;
 
+// The morph into the bar and back: where it is drawn (the effect's screen rectangle), the
+// bar's picture and rectangle and the window's, in that rectangle's coordinates.
+struct Emerge {
+  RECT area{};
+  BarImage bar;
+  FRect bar_rect, main_rect;
+  bool hide_main = false;  // the window goes once the effect first stands in for it
+};
+Emerge g_em;
+
 double qpc_seconds() {
   LARGE_INTEGER c, f;
   QueryPerformanceCounter(&c);
@@ -81,6 +91,7 @@ void bring_to_front() {
 // [SECTION] starting and ending
 
 void start_anim(bool show, Anim mode) {
+  if (emerging()) effect_hide();  // a morph under way gives way to the plain animation
   const bool shot = shot_mode();
   const bool visible = shot ? g_tr.vis() > 0 || g_tr.show() : IsWindowVisible(g.hwnd) != FALSE;
   const bool minimized = !shot && IsIconic(g.hwnd);
@@ -97,10 +108,78 @@ void start_anim(bool show, Anim mode) {
   if (s.border_off) set_border(false);
 }
 
+namespace {
+
+FRect to_frect(const RECT& r) {
+  return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+          static_cast<float>(r.bottom)};
+}
+
+RECT client_on_screen() {
+  RECT r{};
+  GetClientRect(g.hwnd, &r);
+  MapWindowPoints(g.hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void centre_on_work_area() {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  RECT wr;
+  if (!GetMonitorInfoW(MonitorFromWindow(g.hwnd, MONITOR_DEFAULTTOPRIMARY), &mi) || !GetWindowRect(g.hwnd, &wr)) return;
+  const RECT& work = mi.rcWork;
+  const LONG w = wr.right - wr.left, h = wr.bottom - wr.top;
+  SetWindowPos(g.hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
+               0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// NOTE: on Windows the effect could be a DirectComposition surface over the whole monitor;
+//       it is a layer window here, like the bar, which every system (Wine too) has. A layer
+//       is uploaded whole each frame, so it covers only what the morph can reach.
+bool start_emerge(bool show) {
+  const OverlayState& o = overlay_state();
+  if (!o.bar || !o.panel || shot_mode() || g_leaving || IsIconic(g.hwnd)) return false;
+  const bool running = g_tr.animating() && g_tr.mode() == Anim::emerge;
+  const bool visible = IsWindowVisible(g.hwnd) != FALSE;
+  BarImage bar;
+  if (!bar_image(bar)) return false;
+  if (show && !visible && !running && !g.previewing) centre_on_work_area();
+
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(g.hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+  const EmergeLook look{o.anim, o.pace};
+  const FRect screen_bar = to_frect(bar.rect), screen_main = to_frect(client_on_screen());
+  const FRect reach = morph_bounds(look, screen_bar, screen_main, o.round, g.scale);
+  RECT area{static_cast<LONG>(reach.x0), static_cast<LONG>(reach.y0), static_cast<LONG>(reach.x1),
+            static_cast<LONG>(reach.y1)};
+  IntersectRect(&area, &area, &mi.rcMonitor);
+  if (!effect_begin(area)) return false;  // the picture is drawn by the first frame
+
+  const FRect origin{static_cast<float>(area.left), static_cast<float>(area.top), 0, 0};
+  const auto local = [&origin](const FRect& r) {
+    return FRect{r.x0 - origin.x0, r.y0 - origin.y0, r.x1 - origin.x0, r.y1 - origin.y0};
+  };
+  g_em = {area, bar, local(screen_bar), local(screen_main), false};
+  g_tr.look = look;
+  // A plain animation under way is dropped; a morph under way turns round where it is.
+  if (!running && !show && visible) g_tr.set_vis(1);
+  g_tr.start(show, Anim::emerge, anim_now(), visible || running, false);
+  g.show = g_tr.show();
+  g_end = AnimEnd::none;
+  if (!show && visible) {
+    g_em.hide_main = true;
+    set_border(true);  // the window is hidden whole and comes back by the morph
+  }
+  return true;
+}
+
+}  // namespace
+
+bool emerging() { return g_tr.mode() == Anim::emerge && (g_tr.animating() || g_end != AnimEnd::none); }
+
 void set_shown(bool show) {
-  // NOTE: the morph into the overlay bar draws in a click-through window over the whole
-  //       monitor, which needs DirectComposition; the plain animation stands in for it.
-  start_anim(show, Anim::plain);
+  if (!start_emerge(show)) start_anim(show, Anim::plain);
 }
 
 void start_launch() {
@@ -131,6 +210,19 @@ void start_shot_transition() {
 void end_of_frame() {
   const AnimEnd end = std::exchange(g_end, AnimEnd::none);
   if (end == AnimEnd::none || shot_mode()) return;
+  if (g_tr.mode() == Anim::emerge) {
+    if (end == AnimEnd::hidden) {
+      if (std::exchange(g_em.hide_main, false)) ShowWindow(g.hwnd, SW_HIDE);  // no frame reached the effect
+      overlay_tick();  // the bar comes up where the morph left it
+    } else {
+      ShowWindow(g.hwnd, SW_SHOW);
+      bring_to_front();
+      hide_layers();
+    }
+    DwmFlush();  // the window or the bar is on the screen before the effect goes
+    effect_hide();
+    return;
+  }
   if (end == AnimEnd::shown) set_border(true);
   if (end == AnimEnd::hidden) ShowWindow(g.hwnd, SW_HIDE);
   if (end == AnimEnd::destroy) DestroyWindow(g.hwnd);  // the loop ends on WM_QUIT
@@ -176,23 +268,17 @@ void compose(ImDrawList& list, float w, float h) {
 
 }  // namespace
 
-void draw_frame(ImDrawData* dd) {
-  if (g_tr.animating()) g_end = g_tr.step(anim_now());
-  // After a hide, shot mode keeps drawing the empty surface the window would leave.
-  const bool composed = g_tr.animating() || g_end != AnimEnd::none || !g_tr.show();
-  if (!composed || !begin_offscreen_draw()) {
-    begin_draw();
-    ImGui_ImplDX11_RenderDrawData(dd);
-    return;
-  }
-  ImGui_ImplDX11_RenderDrawData(dd);
-  begin_composed_draw();
-  const ImVec2 size = dd->DisplaySize;
+namespace {
+
+ImDrawList& fresh_list(ImVec2 size) {
   if (!g_list) g_list = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
   g_list->_ResetForNewFrame();
   g_list->PushTexture(ImGui::GetIO().Fonts->TexRef);
   g_list->PushClipRect({0, 0}, size);
-  compose(*g_list, size.x, size.y);
+  return *g_list;
+}
+
+void render_list(ImVec2 size) {
   ImDrawData out;
   out.Valid = true;
   out.DisplayPos = {0, 0};
@@ -200,6 +286,66 @@ void draw_frame(ImDrawData* dd) {
   out.FramebufferScale = {1, 1};
   out.AddDrawList(g_list);
   ImGui_ImplDX11_RenderDrawData(&out);
+}
+
+// One frame of the morph: the window's frame off-screen, then the plate, the bar's picture,
+// the window's picture and the outline on the effect's surface.
+void draw_emerge(ImDrawData* dd) {
+  const bool window_image = begin_offscreen_draw();
+  if (window_image) ImGui_ImplDX11_RenderDrawData(dd);
+  const OverlayState& o = overlay_state();
+  const Morph m = morph(g_tr.look, g_tr.show(), g_tr.vis(), g_em.bar_rect, g_em.main_rect, o.round, o.alpha, g.scale);
+  if (!effect_begin(g_em.area)) return;
+  const ImVec2 size{static_cast<float>(g_em.area.right - g_em.area.left),
+                    static_cast<float>(g_em.area.bottom - g_em.area.top)};
+  ImDrawList& list = fresh_list(size);
+  const ImVec2 a{m.rect.x0, m.rect.y0}, b{m.rect.x1, m.rect.y1};
+  list.AddRectFilled(a, b, IM_COL32(10, 10, 12, static_cast<int>(m.fill_alpha * 255 + 0.5f)), m.radius);
+  if (m.bar_factor > 0.004f && g_em.bar.image) {
+    const float w = g_em.bar_rect.w(), h = g_em.bar_rect.h();
+    const float x = (a.x + b.x - w) / 2, y = m.bar_top ? a.y : (a.y + b.y - h) / 2;
+    list.PushClipRect(a, b, true);
+    list.AddImage(ImTextureRef(reinterpret_cast<ImTextureID>(g_em.bar.image)), {x, y}, {x + w, y + h}, {0, 0}, {1, 1},
+                  white(o.alpha * m.bar_factor * 255));
+    list.PopClipRect();
+  }
+  if (window_image)
+    list.AddImageRounded(ImTextureRef(reinterpret_cast<ImTextureID>(offscreen_image())), a, b, {0, 0}, {1, 1},
+                         white(m.window_alpha * 255), m.radius);
+  list.AddRect(a, b, white(m.outline_alpha * 255), m.radius, 0, 1);
+  render_list(size);
+  if (!effect_show()) return;
+  if (std::exchange(g_em.hide_main, false)) ShowWindow(g.hwnd, SW_HIDE);  // the effect stands in for it
+  if (g_tr.show() && layers_shown()) {
+    DwmFlush();
+    hide_layers();
+  }
+}
+
+}  // namespace
+
+bool draw_frame(ImDrawData* dd) {
+  if (g_tr.animating()) g_end = g_tr.step(anim_now());
+  if (g_tr.mode() == Anim::emerge && g_tr.animating()) {
+    draw_emerge(dd);
+    return false;
+  }
+  // After a hide, shot mode keeps drawing the empty surface the window would leave. The
+  // morph's last frame is the window itself, or nothing once it turned into the bar.
+  const bool emerge_end = g_tr.mode() == Anim::emerge && g_end != AnimEnd::none;
+  if (emerge_end && g_end == AnimEnd::hidden) return false;
+  const bool composed = !emerge_end && (g_tr.animating() || g_end != AnimEnd::none || !g_tr.show());
+  if (!composed || !begin_offscreen_draw()) {
+    begin_draw();
+    ImGui_ImplDX11_RenderDrawData(dd);
+    return true;
+  }
+  ImGui_ImplDX11_RenderDrawData(dd);
+  begin_composed_draw();
+  const ImVec2 size = dd->DisplaySize;
+  compose(fresh_list(size), size.x, size.y);
+  render_list(size);
+  return true;
 }
 
 void release_transitions() {

@@ -147,6 +147,32 @@ TEST(Transition, BarMorph) {
   }
 }
 
+// The effect surface's bounds hold every frame of the morph, turned round anywhere, and are
+// not much more than the bar and the window together: the Island's overshoot below the
+// window is the only growth. The bar below the window works the same.
+TEST(Transition, MorphBoundsHoldEveryFrame) {
+  const FRect bars[] = {{860, 12, 1060, 48}, {860, 950, 1060, 986}};
+  const FRect main{420, 190, 1500, 890};
+  for (const FRect& bar : bars)
+    for (int anim : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "anim " << anim << " bar at " << bar.y0);
+      const EmergeLook look{anim, 1};
+      const FRect b = morph_bounds(look, bar, main, 1, 1);
+      for (const bool showing : {true, false})
+        for (int i = 0; i <= 1000; ++i) {
+          const FRect r = morph(look, showing, static_cast<float>(i) / 1000, bar, main, 1, 1, 1).rect;
+          ASSERT_LE(b.x0, r.x0 - 1);
+          ASSERT_LE(b.y0, r.y0 - 1);
+          ASSERT_GE(b.x1, r.x1 + 1);
+          ASSERT_GE(b.y1, r.y1 + 1);
+        }
+      const float spare = anim == 1 ? 0.1f * (main.h() + std::abs(main.y0 - bar.y0)) : 4;
+      EXPECT_LE(b.h(), std::max(main.y1, bar.y1) - std::min(main.y0, bar.y0) + spare);
+      EXPECT_LE(b.w(), main.w() + 4);
+      EXPECT_EQ(b.x0, std::floor(b.x0)) << "whole pixels";
+    }
+}
+
 // Steps a transition by `dt` until it ends or `limit` seconds pass; the end and the time.
 struct Outcome {
   AnimEnd end = AnimEnd::none;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,14 +43,17 @@ struct Layers {
   HWND bar = nullptr, card = nullptr;
 };
 
-// The process's layer windows, told apart by click-through.
+// The process's layer windows, told apart by click-through; the morph's effect window,
+// click-through too, has a title of its own.
 Layers layers_of(DWORD pid) {
   Layers l;
   HWND w = nullptr;
   while ((w = FindWindowExW(nullptr, w, L"ravek_overlay", nullptr))) {
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
-    if (owner != pid) continue;
+    wchar_t title[32] = L"";
+    GetWindowTextW(w, title, 32);
+    if (owner != pid || std::wstring(title) == L"ravek effect") continue;
     const auto ex = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE));
     (ex & WS_EX_TRANSPARENT ? l.bar : l.card) = w;
   }
@@ -177,6 +182,125 @@ TEST(Overlay, CardShowsATrackAndTakesClicksNotFocus) {
       << "the card stays while the window shows";
   PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(app.wait(20000), 0);
+}
+
+// The morph's pictures: "fx-NNNN.png" in the dump folder with their places in "fx.txt".
+struct EffectFrame {
+  std::string name, way;  // "show" or "hide"
+  RECT area{};  // on the screen
+  RECT solid{}; // the picture's mostly opaque part, on the screen; empty when none
+};
+
+std::vector<EffectFrame> effect_frames(const fs::path& dump, const std::string& way) {
+  std::vector<EffectFrame> out;
+  std::istringstream lines(read_text(dump / "fx.txt"));
+  EffectFrame f;
+  LONG w = 0, h = 0;
+  unsigned long long ms = 0;
+  while (lines >> f.name >> f.area.left >> f.area.top >> w >> h >> f.way >> ms) {
+    if (f.way != way) continue;
+    f.area.right = f.area.left + w;
+    f.area.bottom = f.area.top + h;
+    f.solid = {};
+    if (const auto pic = testing::read_png(dump / (f.name + ".png"))) {
+      LONG x0 = LONG_MAX, y0 = LONG_MAX, x1 = -1, y1 = -1;
+      for (UINT y = 0; y < pic->h; ++y)
+        for (UINT x = 0; x < pic->w; ++x)
+          if ((pic->px[y * pic->w + x] >> 24) > 128) {
+            x0 = std::min<LONG>(x0, x), y0 = std::min<LONG>(y0, y);
+            x1 = std::max<LONG>(x1, x + 1), y1 = std::max<LONG>(y1, y + 1);
+          }
+      if (x1 > 0) f.solid = {f.area.left + x0, f.area.top + y0, f.area.left + x1, f.area.top + y1};
+    }
+    out.push_back(f);
+  }
+  return out;
+}
+
+LONG height(const RECT& r) { return r.bottom - r.top; }
+
+// With the bar on, hiding turns the window into the bar and showing grows it back out of
+// the bar, in a click-through effect window that stands in for both meanwhile. Both styles:
+// Island by the hide key, Morph by the Overlay page's preview (hide, then back by itself).
+// The effect's pictures shrink from the window's rectangle to the bar's and grow back, stay
+// inside the two, and the effect is gone once the window or the bar is back.
+TEST(Overlay, WindowTurnsIntoTheBarAndBack) {
+  const fs::path shots = testing::exe_dir() / "shots";
+  fs::create_directories(shots);
+  for (const char* anim : {"1", "0"}) {
+    SCOPED_TRACE(std::string("overlay_anim ") + anim);
+    ASSERT_TRUE(testing::write_app_settings({{"max_kps", "150"}, {"overlay", "1"}, {"overlay_anim", anim}}));
+    const fs::path dump = testing::test_data_dir() / (std::string("morph-") + anim);
+    fs::remove_all(dump);
+    fs::create_directories(dump);
+    Process app(quoted(core_program()) + L" --layer-dump " + quoted(dump));
+    ASSERT_TRUE(app.ok());
+    const HWND main = testing::find_main_window(app.pid(), 30000);
+    ASSERT_TRUE(main);
+    RECT m;
+    GetWindowRect(main, &m);
+    const bool island = anim[0] == '1';
+    const auto effect = [&] { return FindWindowW(L"ravek_overlay", L"ravek effect"); };
+
+    if (island) {
+      PostMessageW(main, kToggleHidden, 0, 0);
+    } else {
+      // The preview plays only once the window's own opening animation is over.
+      bool previewing = false;
+      for (int tries = 0; tries < 10 && !previewing; ++tries) {
+        PostMessageW(main, WM_APP + 2, 0, 0);
+        previewing = wait_for([&] { return !IsWindowVisible(main); }, 2000);
+      }
+      ASSERT_TRUE(previewing);
+    }
+    ASSERT_TRUE(wait_for([&] { return layers_of(app.pid()).bar && IsWindowVisible(layers_of(app.pid()).bar); }, 20000))
+        << "the window did not turn into the bar; the effect's pictures:\n" << read_text(dump / "fx.txt");
+    EXPECT_FALSE(IsWindowVisible(main));
+    ASSERT_TRUE(effect());
+    EXPECT_FALSE(IsWindowVisible(effect())) << "the effect stays after the morph";
+    EXPECT_EQ(ex_style(effect()), kLayerBase | WS_EX_TRANSPARENT) << "click-through, never activated";
+    RECT bar;
+    GetWindowRect(layers_of(app.pid()).bar, &bar);
+    const std::vector<EffectFrame> hide = effect_frames(dump, "hide");
+    ASSERT_GE(hide.size(), 3u);
+
+    if (island) PostMessageW(main, kToggleHidden, 0, 0);  // the preview comes back by itself
+    ASSERT_TRUE(wait_for([&] { return IsWindowVisible(main) && !IsWindowVisible(layers_of(app.pid()).bar); }, 20000))
+        << "the window did not come back out of the bar";
+    EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(effect()); }, 5000));
+    const std::vector<EffectFrame> show = effect_frames(dump, "show");
+    ASSERT_GE(show.size(), 3u);
+
+    // Every picture inside the window and the bar together (and the spring's overshoot).
+    RECT both;
+    UnionRect(&both, &m, &bar);
+    const LONG spare = height(both) / 10 + 3;
+    for (const auto* frames : {&hide, &show})
+      for (const EffectFrame& f : *frames) {
+        SCOPED_TRACE(f.name);
+        ASSERT_GT(height(f.solid), 0);
+        EXPECT_GE(f.solid.left, both.left - 3);
+        EXPECT_LE(f.solid.right, both.right + 3);
+        EXPECT_GE(f.solid.top, both.top - 3);
+        EXPECT_LE(f.solid.bottom, both.bottom + spare);
+      }
+    // Hiding: from about the window to about the bar, never growing on the way.
+    EXPECT_GT(height(hide.front().solid), height(m) / 2);
+    EXPECT_LT(height(hide.back().solid), height(hide.front().solid) / 2);  // frames may be 50 ms apart
+    for (size_t i = 1; i < hide.size(); ++i) EXPECT_LE(height(hide[i].solid), height(hide[i - 1].solid) + 2) << i;
+    // Showing: out of about the bar, and the last picture is the window's place.
+    EXPECT_LT(height(show.front().solid), height(m) / 2);
+    EXPECT_NEAR(show.back().solid.left, m.left, 4);
+    EXPECT_NEAR(show.back().solid.right, m.right, 4);
+    EXPECT_NEAR(show.back().solid.top, m.top, island ? height(m) / 10 : 4);
+
+    for (const auto& [frame, name] : {std::pair{hide[hide.size() / 2], "hide"}, std::pair{hide.back(), "hide-end"},
+                                      std::pair{show[show.size() / 2], "show"}})
+      fs::copy_file(dump / (frame.name + ".png"), shots / (std::string("morph-") + anim + "-" + name + ".png"),
+                    fs::copy_options::overwrite_existing);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait(20000), 0);
+  }
 }
 
 // The bar alone at its own size with its transparency: a pill has clear corners (the pixel
