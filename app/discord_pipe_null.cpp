@@ -11,6 +11,7 @@ class NoDiscordPipe final : public DiscordPipe {
   bool open(int) override { return false; }
   void close() override {}
   long long waiting() override { return -1; }
+  bool peek(char*, size_t) override { return false; }
   bool read(char*, size_t) override { return false; }
   bool write(std::string_view) override { return false; }
 };

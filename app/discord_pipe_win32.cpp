@@ -30,6 +30,11 @@ class WinDiscordPipe final : public DiscordPipe {
       return -1;
     return available;
   }
+  bool peek(char* into, size_t size) override {
+    DWORD got = 0;
+    return handle_ != INVALID_HANDLE_VALUE && PeekNamedPipe(handle_, into, static_cast<DWORD>(size), &got, nullptr, nullptr) &&
+           got == size;
+  }
   bool read(char* into, size_t size) override {
     while (size > 0) {
       DWORD got = 0;

@@ -72,10 +72,15 @@ Received receive(DiscordPipe& pipe, DiscordFrame& out) {
   if (waiting < 0) return Received::error;
   if (waiting < 8) return Received::nothing;
   char header[8];
-  if (!pipe.read(header, sizeof header)) return Received::error;
-  out.op = get_u32(header);
+  if (!pipe.peek(header, sizeof header)) return Received::error;
   const uint32_t size = get_u32(header + 4);
   if (size > discord::kMaxPayload) return Received::error;
+  // NOTE: a header whose payload is not all there yet stays in the pipe. Reading it now
+  //       would block the thread until the peer sends the rest, which a broken one never
+  //       does, and then neither switching off nor closing the program could reach it.
+  if (waiting < 8 + static_cast<long long>(size)) return Received::nothing;
+  if (!pipe.read(header, sizeof header)) return Received::error;
+  out.op = get_u32(header);
   out.payload.assign(size, '\0');
   if (size > 0 && !pipe.read(out.payload.data(), size)) return Received::error;
   return Received::frame;

@@ -51,6 +51,8 @@ class DiscordPipe {
   virtual bool open(int index) = 0;  // 0..9; closes any pipe already open first
   virtual void close() = 0;
   virtual long long waiting() = 0;   // bytes ready to read, < 0 on an error
+  // The first `size` bytes waiting, left in the pipe; false when fewer wait.
+  virtual bool peek(char* into, size_t size) = 0;
   // Exactly `size` bytes; false on a failed or empty read.
   virtual bool read(char* into, size_t size) = 0;
   // All of `bytes` in one write; false unless every byte went.
@@ -67,7 +69,8 @@ struct DiscordFrame {
   std::string payload;
 };
 enum class Received { nothing, frame, error };
-// One whole frame, or nothing while fewer than its 8 header bytes wait.
+// One whole frame, or nothing until all of it is waiting: a read never waits for bytes a
+// peer may never send.
 Received receive(DiscordPipe& pipe, DiscordFrame& out);
 
 // One connection at a time, advanced by step(): connect (first pipe that opens, handshake,

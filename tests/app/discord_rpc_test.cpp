@@ -32,6 +32,11 @@ class FakePipe final : public DiscordPipe {
     opened = -1;
   }
   long long waiting() override { return opened < 0 || broken ? -1 : static_cast<long long>(inbox.size()); }
+  bool peek(char* into, size_t size) override {
+    if (opened < 0 || broken || inbox.size() < size) return false;
+    inbox.copy(into, size);
+    return true;
+  }
   bool read(char* into, size_t size) override {
     if (opened < 0 || inbox.size() < size) return false;
     inbox.copy(into, size);
@@ -128,7 +133,11 @@ TEST(DiscordProtocol, FramesAreLittleEndianHeaderAndPayload) {
   EXPECT_EQ(got.op, 3u);
   EXPECT_EQ(got.payload, "abc");
   pipe.inbox = f.substr(0, 9);
-  EXPECT_EQ(receive(pipe, got), Received::error) << "a payload cut short";
+  EXPECT_EQ(receive(pipe, got), Received::nothing) << "a payload not all there waits, unread";
+  EXPECT_EQ(pipe.inbox.size(), 9u);
+  pipe.inbox += f.substr(9);
+  ASSERT_EQ(receive(pipe, got), Received::frame) << "and is read whole once the rest came";
+  EXPECT_EQ(got.payload, "abc");
   pipe.inbox = std::string("\x01\x00\x00\x00\xff\xff\xff\x7f", 8);
   EXPECT_EQ(receive(pipe, got), Received::error) << "a length no Discord sends";
   pipe.broken = true;

@@ -1,6 +1,7 @@
 // The Discord presence over a real named pipe, under Wine: the test plays the Discord client
 // on "\\.\pipe\discord-ipc-0" and sees the handshake, the activity with our process id, the
-// pong to its ping, and the pipe closed when the presence is switched off.
+// pong to its ping, and the pipe closed when the presence is switched off; then a peer that
+// quits, sends a frame too large or one that never ends, or a payload that is not JSON.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,12 @@ class FakeDiscord {
   bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
   // Blocks until the client opens the pipe (it tries every 250 ms).
   bool accept() { return ConnectNamedPipe(pipe_, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED; }
+  // Ends the session from this side, as a Discord that quits; accept() takes the next.
+  void drop() { DisconnectNamedPipe(pipe_); }
+  bool send_raw(const std::string& bytes) {
+    DWORD wrote = 0;
+    return WriteFile(pipe_, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
+  }
 
   // The next frame, waited for up to `ms`; nothing on a timeout or a closed pipe.
   std::optional<DiscordFrame> read(DWORD ms = 5000) {
@@ -48,11 +55,7 @@ class FakeDiscord {
     if (size > 0 && !read_exact(f.payload.data(), size)) return std::nullopt;
     return f;
   }
-  bool send(uint32_t op, const std::string& payload) {
-    const std::string bytes = discord::frame(op, payload);
-    DWORD wrote = 0;
-    return WriteFile(pipe_, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-  }
+  bool send(uint32_t op, const std::string& payload) { return send_raw(discord::frame(op, payload)); }
   // True once the client closed its end, within `ms`.
   bool wait_closed(DWORD ms) {
     for (const ULONGLONG end = GetTickCount64() + ms; GetTickCount64() < end; Sleep(20)) {
@@ -113,6 +116,61 @@ TEST(DiscordPipe, PresenceOverTheNamedPipe) {
   for (int i = 0; i < 100 && rpc.connected; ++i) Sleep(20);
   EXPECT_FALSE(rpc.connected);
   rpc.stop();
+}
+
+// The handshake and READY of a new session; the activity that follows at once.
+std::optional<DiscordFrame> open_session(FakeDiscord& discord) {
+  if (!discord.accept()) return std::nullopt;
+  const auto hello = discord.read();
+  if (!hello || hello->op != discord::kHandshake) return std::nullopt;
+  if (!discord.send(discord::kFrame, R"({"cmd":"DISPATCH","evt":"READY","data":{"v":1}})")) return std::nullopt;
+  return discord.read();
+}
+
+// A peer that goes away or sends what no Discord sends: the client ignores a payload that
+// is not JSON, drops a connection announcing a frame larger than any Discord sends and comes
+// back 5 s later, comes back after the peer quits mid-session, and a frame whose payload
+// never arrives leaves it free to switch off and stop at once.
+TEST(DiscordPipe, ReconnectsAndSurvivesBrokenPeers) {
+  FakeDiscord discord;
+  ASSERT_TRUE(discord.ok()) << GetLastError();
+  DiscordRpc rpc;
+  rpc.set(true, "Idle", "Key spam macro");
+  rpc.start("1234");
+  auto first = open_session(discord);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->op, discord::kFrame);
+
+  ASSERT_TRUE(discord.send(discord::kFrame, "{not json"));
+  ASSERT_TRUE(discord.send(discord::kPing, "{\"n\":1}"));
+  const auto pong = discord.read();
+  ASSERT_TRUE(pong) << "no answer after a payload that is not JSON";
+  EXPECT_EQ(pong->op, discord::kPong);
+
+  ASSERT_TRUE(discord.send_raw(std::string("\x01\x00\x00\x00\xff\xff\xff\x7f", 8)));
+  EXPECT_TRUE(discord.wait_closed(3000)) << "a 2 GiB frame must end the session";
+  discord.drop();
+  const ULONGLONG dropped = GetTickCount64();
+  const auto again = open_session(discord);
+  ASSERT_TRUE(again) << "no new session after the huge frame";
+  EXPECT_NE(again->payload.find("SET_ACTIVITY"), std::string::npos);
+  EXPECT_GE(GetTickCount64() - dropped, 4500u) << "tried again sooner than 5 s";
+
+  discord.drop();  // Discord quits mid-session
+  const auto back = open_session(discord);
+  ASSERT_TRUE(back) << "no new session after the peer went";
+  EXPECT_NE(back->payload.find("SET_ACTIVITY"), std::string::npos);
+  for (int i = 0; i < 100 && !rpc.connected; ++i) Sleep(20);
+  EXPECT_TRUE(rpc.connected);
+
+  // 100 bytes announced, 10 sent, the rest never comes.
+  ASSERT_TRUE(discord.send_raw(std::string("\x01\x00\x00\x00\x64\x00\x00\x00", 8) + "{\"cmd\":\"DI"));
+  Sleep(600);
+  rpc.set(false, "Idle", "Key spam macro");
+  EXPECT_TRUE(discord.wait_closed(3000)) << "stuck on a frame that never ends";
+  const ULONGLONG stopping = GetTickCount64();
+  rpc.stop();
+  EXPECT_LT(GetTickCount64() - stopping, 2000u);
 }
 
 }  // namespace
