@@ -1,6 +1,6 @@
 // ravek-core's window transitions under Wine, recorded in motion mode one 60th of a second
 // per frame ("--transition"): the launch out of a handed-over rectangle, the Old TV hide and
-// the leave of a hand-over. Chosen frames are kept in shots/ beside the test
+// the leave of a hand-over; and the About page's hand-over to the launcher. Chosen frames are kept in shots/ beside the test
 // (transition-*.png) for people to look at, and checked where the picture must be black
 // and where it must not.
 #include <windows.h>
@@ -16,6 +16,7 @@
 #include "app_files_win32.h"
 #include "png_win32.h"
 #include "process_win32.h"
+#include "xdo_win32.h"
 
 namespace ravek {
 namespace {
@@ -105,6 +106,39 @@ TEST_F(Transitions, LeaveFadesToNothing) {
   EXPECT_LT(level(*f[1], kWhole), level(*f[0], kWhole) * 0.95) << "fading";
   EXPECT_GT(level(*f[1], kWhole), level(*f[0], kWhole) * 0.2);
   EXPECT_LT(level(*f[2], kWhole), 0.5) << "gone at the end";
+}
+
+// "Open launcher" on the About page: the launcher (a stand-in here, named by
+// "RAVEK_LAUNCHER" as the real launcher does) gets the window's rectangle, and once its
+// window shows the application plays its leave and ends.
+TEST_F(Transitions, AboutPageHandsOverToTheLauncher) {
+  if (!testing::xdo_available()) GTEST_SKIP() << "needs the xdotool relay";
+  const fs::path dir = testing::test_data_dir() / "launcher", launcher = dir / "ravek.exe";
+  fs::create_directories(dir);
+  fs::copy_file(RAVEK_STUB_LAUNCHER, launcher, fs::copy_options::overwrite_existing);
+  SetEnvironmentVariableW(L"RAVEK_LAUNCHER", launcher.c_str());
+  Process app(quoted(testing::core_program()) + L" --page 8");
+  SetEnvironmentVariableW(L"RAVEK_LAUNCHER", nullptr);
+  ASSERT_TRUE(app.ok());
+  const HWND main = testing::find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(testing::wait_frames(main, 3, 30000));
+  RECT r;
+  GetWindowRect(main, &r);
+  POINT button{332, 292};  // "Open launcher" at scale 1
+  ClientToScreen(main, &button);
+  ASSERT_TRUE(testing::xdo("mousemove " + std::to_string(button.x) + " " + std::to_string(button.y)));
+  Sleep(200);
+  ASSERT_TRUE(testing::xdo("click 1"));
+  EXPECT_EQ(app.wait(60000), 0) << "the application did not leave once the launcher showed";
+  std::FILE* f = _wfopen((dir / "started.txt").c_str(), L"rb");
+  ASSERT_TRUE(f) << "the launcher was not started";
+  char line[128] = "";
+  std::fgets(line, sizeof line, f);
+  std::fclose(f);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "started from=%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+  EXPECT_EQ(std::string(line).substr(0, std::string(expected).size()), expected) << "the hand-over rectangle";
 }
 
 }  // namespace
