@@ -11,7 +11,9 @@ namespace {
 constexpr double kStallSeconds = 0.05;     // Classic/Adaptive Flow: this far behind is a stall
 constexpr double kRampHoldSeconds = 0.3;   // full boost, then a half cosine of the same length
 constexpr double kAdaptSeconds = 0.1;
-constexpr double kHoldSeconds = 0.02;  // a shortfall's second look comes this much later
+// A shortfall is looked at again this often, for this long, before it trims the rate.
+constexpr double kHoldSeconds = 0.02;
+constexpr double kHoldLongestSeconds = 0.1;
 constexpr uint64_t kFrameMaxKeystrokes = 4096;
 // How far ahead a stretch below one keystroke a second is stepped through at once: the
 // thread then sleeps that long instead of spinning through it a millisecond at a time.
@@ -354,13 +356,14 @@ void SpamRun::adapt_scale() {
     scale = std::min(achieved / target * 0.9, scale * 0.85);
   } else if (k1 == adapt_stalls_) {
     if (ds >= 10 && v < 0.97) {
-      if (!held_) {
-        // NOTE: raw input's delay is not steady: on a busy PC the monitor thread runs late
-        // now and then, and at low rates one keystroke still on its way is several percent
-        // of a look. A shortfall is looked at again a little later, over the same window
-        // grown by then, before it trims the rate; a real loss is still there.
-        held_ = true;
-        next_look_ = now + freq_ * kHoldSeconds;
+      // NOTE: raw input's delay is not steady: on a busy PC the monitor thread runs late
+      // now and then (by 60 ms and more under load), holding up what follows, and at low
+      // rates one keystroke still on its way is a tenth of a look. A shortfall is looked at
+      // again every 20 ms, over the same window grown by then, and trims the rate only if
+      // it is still there after 0.1 s; a real loss is.
+      if (hold_until_ < 0) hold_until_ = now + freq_ * kHoldLongestSeconds;
+      if (now < hold_until_) {
+        next_look_ = std::min(now + freq_ * kHoldSeconds, hold_until_);
         return;
       }
       scale *= std::max(v, 0.5) * 0.97;
@@ -374,7 +377,7 @@ void SpamRun::adapt_scale() {
   // the next look, whose window starts after the gap.
   scale_ = static_cast<float>(std::clamp(scale, 0.02, 1.0));
   s_.scale = scale_;
-  held_ = false;
+  hold_until_ = -1;
   next_look_ = now + freq_ * kAdaptSeconds;
   adapt_t_ = now;
   adapt_sent_ = s1;

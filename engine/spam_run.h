@@ -98,7 +98,7 @@ class SpamRun {
   // input lag before adapt_t_.
   double adapt_t_;
   double next_look_;
-  bool held_ = false;  // a shortfall was seen at the last look and waits for a second one
+  double hold_until_ = -1;  // a shortfall is being looked at again until then; < 0 none
   uint64_t adapt_sent_, adapt_judged_, adapt_accepted_, adapt_stalls_, adapt_overloads_ = 0;
   // Raw input's delay behind our calls, measured in this run (ticks; < 0 while unknown),
   // from the sent count at each call's end.

@@ -111,17 +111,11 @@ void drop_offscreen() {
 bool create_offscreen() {
   ID3D11Texture2D* back = nullptr;
   if (!g_swap || FAILED(g_swap->GetBuffer(0, IID_PPV_ARGS(&back)))) return false;
-  D3D11_TEXTURE2D_DESC d;
-  back->GetDesc(&d);
+  D3D11_TEXTURE2D_DESC back_desc;
+  back->GetDesc(&back_desc);
   back->Release();
-  d.MipLevels = 1;
-  d.ArraySize = 1;
-  d.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  d.SampleDesc = {1, 0};
-  d.Usage = D3D11_USAGE_DEFAULT;
-  d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  d.CPUAccessFlags = 0;
-  d.MiscFlags = 0;
+  const D3D11_TEXTURE2D_DESC d = texture_desc(back_desc.Width, back_desc.Height, D3D11_USAGE_DEFAULT,
+                                              D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
   const bool ok = SUCCEEDED(g_device->CreateTexture2D(&d, nullptr, &g_off)) &&
                   SUCCEEDED(g_device->CreateRenderTargetView(g_off, nullptr, &g_off_rtv)) &&
                   SUCCEEDED(g_device->CreateShaderResourceView(g_off, nullptr, &g_off_srv));
@@ -130,6 +124,20 @@ bool create_offscreen() {
 }
 
 }  // namespace
+
+D3D11_TEXTURE2D_DESC texture_desc(UINT w, UINT h, D3D11_USAGE usage, UINT bind, UINT misc) {
+  D3D11_TEXTURE2D_DESC d{};
+  d.Width = w;
+  d.Height = h;
+  d.MipLevels = 1;
+  d.ArraySize = 1;
+  d.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+  d.SampleDesc.Count = 1;
+  d.Usage = usage;
+  d.BindFlags = bind;
+  d.MiscFlags = misc;
+  return d;
+}
 
 ID3D11Device* device() { return g_device; }
 ID3D11DeviceContext* context() { return g_ctx; }
@@ -278,15 +286,8 @@ namespace ui {
 void* make_texture(const void* bgra, int w, int h) {
   ID3D11Device* dev = host::device();
   if (!dev || !bgra || w <= 0 || h <= 0) return nullptr;
-  D3D11_TEXTURE2D_DESC d{};
-  d.Width = static_cast<UINT>(w);
-  d.Height = static_cast<UINT>(h);
-  d.MipLevels = 1;
-  d.ArraySize = 1;
-  d.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  d.SampleDesc.Count = 1;
-  d.Usage = D3D11_USAGE_IMMUTABLE;
-  d.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  const D3D11_TEXTURE2D_DESC d = host::texture_desc(static_cast<UINT>(w), static_cast<UINT>(h),
+                                                    D3D11_USAGE_IMMUTABLE, D3D11_BIND_SHADER_RESOURCE);
   D3D11_SUBRESOURCE_DATA init{bgra, static_cast<UINT>(w) * 4, 0};
   ID3D11Texture2D* tex = nullptr;
   if (FAILED(dev->CreateTexture2D(&d, &init, &tex))) return nullptr;

@@ -60,6 +60,8 @@ bool begin_offscreen_draw();
 void* offscreen_image();  // its shader-resource view, an ImGui texture id
 void begin_composed_draw();
 bool composited();        // the window's pixels go through DirectComposition
+// A w×h BGRA texture of one level and one sample.
+D3D11_TEXTURE2D_DESC texture_desc(UINT w, UINT h, D3D11_USAGE usage, UINT bind, UINT misc = 0);
 ID3D11Device* device();
 ID3D11DeviceContext* context();
 // Writes the swap chain's current back buffer to a PNG file (opaque).

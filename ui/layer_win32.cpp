@@ -156,16 +156,10 @@ void release_target(Layer& l) {
 }
 
 bool create_target(Layer& l, int w, int h) {
-  D3D11_TEXTURE2D_DESC d{};
-  d.Width = static_cast<UINT>(w);
-  d.Height = static_cast<UINT>(h);
-  d.MipLevels = 1;
-  d.ArraySize = 1;
-  d.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  d.SampleDesc.Count = 1;
-  d.Usage = D3D11_USAGE_DEFAULT;
-  d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  d.MiscFlags = D3D11_RESOURCE_MISC_GDI_COMPATIBLE;  // uploaded from its DC (see the top)
+  // GDI-compatible: uploaded from its DC (see the top).
+  const D3D11_TEXTURE2D_DESC d =
+      texture_desc(static_cast<UINT>(w), static_cast<UINT>(h), D3D11_USAGE_DEFAULT,
+                   D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, D3D11_RESOURCE_MISC_GDI_COMPATIBLE);
   if (!device() || FAILED(device()->CreateTexture2D(&d, nullptr, &l.tex))) return false;
   if (FAILED(device()->CreateRenderTargetView(l.tex, nullptr, &l.rtv))) {
     release_target(l);

@@ -549,21 +549,26 @@ TEST_F(SpamRunTest, AdaptiveFlowTrimsTheRateWhenInputIsLost) {
   state->set_kps(1000);
   state->set_delivery(Delivery::AdaptiveFlow);
   begin();
-  run_for(0.25);
-  // Two adaptations (at 0.1 s and 0.2 s), each x 0.97 x the share seen, 0.8.
+  run_for(0.45);
+  // Two trims (shortfalls seen at 0.1 s and 0.3 s, each still there 0.1 s later), each
+  // x 0.97 x the share seen, 0.8.
   EXPECT_NEAR(state->scale.load(), 0.8 * 0.97 * 0.8 * 0.97, 0.02);
   run_for(2.0);
   const float low = state->scale.load();
   EXPECT_LT(low, 0.15f);
   EXPECT_GE(low, 0.02f);  // never below the floor
   host->accept_share = 1.0;
-  run_for(3.0);
-  EXPECT_NEAR(state->scale.load(), std::min(1.0, low * std::pow(1.02, 10)), 0.02);  // +2% a step
+  run_for(2.3);  // the looks whose windows straddle the change are over
+  const float settled = state->scale.load();
+  EXPECT_LE(settled, low * 1.03f);
+  run_for(3.3);
+  EXPECT_NEAR(state->scale.load(), std::min(1.0, settled * std::pow(1.02, 10)), 0.02);  // +2% a step
 }
 
 // Loss is judged against what raw input has had time to deliver. Raw input here drops a known
-// share and delays the rest by a known lag: a real loss (3% or more) is trimmed at once,
-// whatever the lag and the rate; a lossless run is never trimmed, whatever the lag.
+// share and delays the rest by a known lag: a real loss (3% or more) is trimmed as soon as
+// it has held for 0.1 s, whatever the lag and the rate; a lossless run is never trimmed,
+// whatever the lag.
 struct LossCase {
   double kps;
   double delay_ms;
@@ -585,7 +590,7 @@ TEST_P(AdaptiveLoss, TrimsRealLossesOnly) {
     EXPECT_EQ(state->scale.load(), 1.0f);
     EXPECT_NEAR(static_cast<double>(host->total_pairs), 2 * c.kps, 2);
   } else {
-    run_for(0.25);  // two looks
+    run_for(0.35);  // a look with ten keystrokes to judge, and the shortfall's 0.1 s
     EXPECT_LE(state->scale.load(), c.share * 0.97 + 0.005);
   }
 }
@@ -597,16 +602,17 @@ INSTANTIATE_TEST_SUITE_P(Table, AdaptiveLoss,
                                            LossCase{1000, 30, 0.955}, LossCase{5000, 2, 0.96},
                                            LossCase{5000, 15, 0.96}));
 
-// Raw input that now and then runs late (by up to 15 ms, holding up what follows) but loses
-// nothing: the late keystrokes arrive before a shortfall is judged a second time, so the rate
-// is not trimmed. At 100 KPS one late keystroke is a tenth of a look.
+// Raw input that now and then runs late (by up to 60 ms, holding up what follows) but loses
+// nothing: the late keystrokes arrive before the shortfall has held for 0.1 s, so the rate is
+// not trimmed. At 100 KPS one late keystroke is a tenth of a look.
 TEST_F(SpamRunTest, AdaptiveFlowRidesOutLateRawInput) {
   struct Case {
     double kps;
     size_t late_every;
     double late_ms;
   };
-  for (const Case c : {Case{100, 7, 15}, Case{100, 3, 12}, Case{1000, 40, 15}, Case{4000, 400, 10}}) {
+  for (const Case c : {Case{100, 7, 15}, Case{100, 3, 12}, Case{100, 20, 60}, Case{1000, 40, 15}, Case{1000, 300, 60},
+                       Case{4000, 400, 10}}) {
     auto h = std::make_unique<FakeHost>();
     FakeHost& fake = *h;
     SpamState s(std::move(h));

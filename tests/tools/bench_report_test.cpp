@@ -85,6 +85,28 @@ TEST(BenchReport, SummariesTakeMediansAcrossRounds) {
   EXPECT_EQ(missed_targets(sums[1], 5000), "");  // the median is within +-1%
 }
 
+// Rows at 90% of the ceiling of the moment ask for a different rate each round: they are one
+// row (by mode), its target the rounds' median, and the targets always apply to them.
+TEST(BenchReport, RowsAtTheCeilingOfTheMomentGroupByMode) {
+  std::vector<Row> rows;
+  const double asked[] = {5000, 8000, 6000};
+  for (int round = 0; round < 3; ++round)
+    for (const char* mode : {"Classic", "FrameSync"}) {
+      Row e = make_row("engine-now", mode, asked[round]);
+      e.round = round;
+      e.measured_kps = asked[round] * (mode[0] == 'C' ? 1.0 : 0.95);
+      e.sent = e.seen = 1000;
+      rows.push_back(e);
+    }
+  const std::vector<Summary> sums = summarize(rows);
+  ASSERT_EQ(sums.size(), 2u);
+  EXPECT_EQ(sums[0].first.key(), "engine-now/Classic/90%");
+  EXPECT_EQ(sums[0].first.target_kps, 6000);
+  EXPECT_EQ(sums[0].error_pct.n, 3);
+  EXPECT_EQ(missed_targets(sums[0], 1000), "") << "whatever the first ceiling was";
+  EXPECT_EQ(missed_targets(sums[1], 1000), "rate +-1%");
+}
+
 // Ratios pair rows of the same round: a slow round of both rows gives the same ratio as a
 // fast one, which is why rows are interleaved.
 TEST(BenchReport, RatiosPairRowsOfTheSameRound) {

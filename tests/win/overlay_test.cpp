@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,6 +188,7 @@ TEST(Overlay, CardShowsATrackAndTakesClicksNotFocus) {
 // The morph's pictures: "fx-NNNN.png" in the dump folder with their places in "fx.txt".
 struct EffectFrame {
   std::string name, way;  // "show" or "hide"
+  unsigned long long ms = 0;
   RECT area{};  // on the screen
   RECT solid{}; // the picture's mostly opaque part, on the screen; empty when none
 };
@@ -196,8 +198,7 @@ std::vector<EffectFrame> effect_frames(const fs::path& dump, const std::string& 
   std::istringstream lines(read_text(dump / "fx.txt"));
   EffectFrame f;
   LONG w = 0, h = 0;
-  unsigned long long ms = 0;
-  while (lines >> f.name >> f.area.left >> f.area.top >> w >> h >> f.way >> ms) {
+  while (lines >> f.name >> f.area.left >> f.area.top >> w >> h >> f.way >> f.ms) {
     if (f.way != way) continue;
     f.area.right = f.area.left + w;
     f.area.bottom = f.area.top + h;
@@ -271,6 +272,9 @@ TEST(Overlay, WindowTurnsIntoTheBarAndBack) {
     const std::vector<EffectFrame> show = effect_frames(dump, "show");
     ASSERT_GE(show.size(), 3u);
 
+    for (const auto* frames : {&hide, &show})
+      std::printf("[ morph %s ] %s: %zu pictures in %llu ms\n", anim, frames->front().way.c_str(), frames->size(),
+                  frames->back().ms - frames->front().ms);
     // Every picture inside the window and the bar together (and the spring's overshoot).
     RECT both;
     UnionRect(&both, &m, &bar);

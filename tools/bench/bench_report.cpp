@@ -77,7 +77,10 @@ Percentiles percentiles(std::vector<double>& v) {
 
 std::string Row::key() const {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%s/%s/%.0f", kind.c_str(), mode.c_str(), target_kps);
+  if (kind == "engine-now")
+    std::snprintf(buf, sizeof buf, "%s/%s/90%%", kind.c_str(), mode.c_str());
+  else
+    std::snprintf(buf, sizeof buf, "%s/%s/%.0f", kind.c_str(), mode.c_str(), target_kps);
   return buf;
 }
 
@@ -121,6 +124,7 @@ std::vector<Summary> summarize(const std::vector<Row>& rows) {
     };
     Summary s;
     s.first = *g.front();
+    s.first.target_kps = figure([](const Row& r) { return r.target_kps; }).median;
     s.error_pct = figure([](const Row& r) { return r.rate_error_pct(); });
     s.accepted_pct = figure([](const Row& r) { return r.accepted_share() * 100; });
     s.p50_us = figure([](const Row& r) { return r.late_us.p50; });
@@ -262,7 +266,7 @@ std::string missed_targets(const Summary& s, double ceiling_kps) {
   };
   const Row& r = s.first;
   const bool within_ceiling = ceiling_kps > 0 && r.target_kps <= 0.9 * ceiling_kps + 0.5;
-  if (r.kind == "engine" && within_ceiling) {
+  if ((r.kind == "engine" && within_ceiling) || r.kind == "engine-now") {
     if (std::fabs(s.error_pct.median) > 1) add("rate +-1%");
     if (s.accepted_pct.median < 99) add("accepted 99%");
     if (s.allocs > 0) add("no allocation");
@@ -312,13 +316,14 @@ void print_split(std::FILE* out, const std::vector<Summary>& sums) {
 
 namespace {
 
-// The table's order: ceiling, floor, the engine by mode and rate, its top rate, the common approach.
+// The table's order: ceiling, floor, the engine by mode and rate, at 90% of the ceiling of the
+// moment, its top rate, the common approach.
 std::vector<Summary> table_order(std::vector<Summary> sums) {
   auto rank = [](const Summary& s) {
-    static const char* const kinds[] = {"ceiling", "floor", "engine", "engine-max", "common"};
+    static const char* const kinds[] = {"ceiling", "floor", "engine", "engine-now", "engine-max", "common"};
     static const char* const modes[] = {"Classic", "AdaptiveFlow", "FrameSync"};
-    int kind = 5, mode = 3;
-    for (int i = 0; i < 5; ++i)
+    int kind = 6, mode = 3;
+    for (int i = 0; i < 6; ++i)
       if (s.first.kind == kinds[i]) kind = i;
     for (int i = 0; i < 3; ++i)
       if (s.first.mode == modes[i]) mode = i;
@@ -344,6 +349,8 @@ void print_report(std::FILE* out, const std::vector<Row>& rows, const Options& o
   for (const Ratio& r : ratios(rows))
     std::fprintf(out, "  %-52s %7.3f  (%s)%s%s\n", r.name.c_str(), r.value.median, range(r.value, "%.3f").c_str(),
                  r.target.empty() ? "" : "  target ", r.target.c_str());
+  std::fprintf(out, "engine-now: the engine at 90%% of the ceiling measured just before it in the same round "
+                    "(its target is the rounds' median)\n");
   std::fprintf(out, "targets: rate within +-1%% and accepted >= 99%% up to 90%% of the ceiling; top >= 90%% of "
                     "the ceiling; Classic p99 lateness at 1000 KPS <= 1.5x the spin floor's; no allocation per "
                     "keystroke\n");

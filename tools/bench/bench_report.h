@@ -44,7 +44,9 @@ struct TimeSplit {
 };
 
 struct Row {
-  std::string kind;         // "ceiling", "floor", "engine", "engine-max", "common"
+  // "ceiling", "floor", "engine", "engine-max", "common"; "engine-now": the engine at 90% of
+  // the ceiling measured just before it, so its rate differs from round to round.
+  std::string kind;
   std::string mode;         // delivery mode, or "-"
   double target_kps = 0;    // 0 for the ceiling
   int round = 0;
@@ -69,7 +71,7 @@ struct Row {
   double rate_error_pct() const {
     return target_kps > 0 ? (achieved_kps() / target_kps - 1) * 100 : 0;
   }
-  // Same kind, mode and rate: the same row of another round.
+  // Same kind, mode and rate: the same row of another round ("engine-now" rows by mode).
   std::string key() const;
 };
 
@@ -88,7 +90,7 @@ Spread spread(std::vector<double> values);
 
 // A figure of one row, or a ratio of two rows of the same round, across rounds.
 struct Summary {
-  Row first;  // kind, mode and target of the row
+  Row first;  // kind, mode and target of the row; the target is the rounds' median
   Spread error_pct, accepted_pct, p50_us, p99_us, stalls, cpu, achieved;
   Spread sleep, spin, send, other, calls_per_s, pairs_per_call, rest_cpu;
   uint64_t allocs = 0;  // the most in any round

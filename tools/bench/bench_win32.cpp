@@ -6,8 +6,8 @@
 // Rows: ceiling (SendInput of 32 pairs in a tight loop), floor (a thread that only
 // busy-waits on the performance counter and injects at exact times, 1000 KPS: this
 // machine's scheduling floor for lateness), the engine in each delivery mode at 100, 1000,
-// 4000 KPS and 90% of the ceiling, the engine asked for ten times the ceiling (its top rate), and
-// the common approach (one keystroke per turn, Sleep after timeBeginPeriod(1)) at the same
+// 4000 KPS and 90% of the ceiling (the first one, and the one measured just before the row),
+// the engine asked for ten times the ceiling (its top rate), and the common approach (one keystroke per turn, Sleep after timeBeginPeriod(1)) at the same
 // rates. All rows run once per round, rounds one after the other, so a machine busy with
 // other work weighs on every row alike; the report gives medians across rounds.
 #include <windows.h>
@@ -382,6 +382,14 @@ int run(const Options& options) {
     for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
       for (double kps : rates)
         if (mode != Delivery::Classic || kps != 1000) engine_row(mode, kps);
+    // NOTE: this machine's ceiling moves by a third from one second to the next, so a rate
+    //       fixed at 90% of the first one is over the ceiling of some moments. These rows ask
+    //       for 90% of the ceiling measured just before them.
+    for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
+      if (wanted("engine-now", mode_name(mode), 0)) {
+        const double now_ceiling = measure_ceiling(monitor, seconds / 2).achieved_kps();
+        r.push_back(measure_engine(engine, host, monitor, mode, std::floor(0.9 * now_ceiling), seconds, "engine-now"));
+      }
     for (double kps : rates)
       if (wanted("common", "-", kps)) r.push_back(measure_common(monitor, kps, seconds));
     for (Row& row : r) {
