@@ -63,11 +63,15 @@ void SpamRun::turn() {
   }
   host_.spin_until(static_cast<int64_t>(std::ceil(due_)));
 
+  // NOTE: Adaptive Flow looks before it sends. Right after a call the keystrokes it carried
+  // are still on their way through raw input, and the shortest lag measured can be nil (a
+  // monitor thread awake on the other core sees some before the call returns): at 100 KPS
+  // the one just sent was a tenth of a look, taken for lost.
+  if (mode_ == Delivery::AdaptiveFlow) adapt_scale();
   if (mode_ == Delivery::FrameSync)
     produce_frame_sync();
   else
     produce_even();
-  if (mode_ == Delivery::AdaptiveFlow) adapt_scale();
   publish_progress();
   if (stop_end_) s_.running = false;
 }

@@ -634,6 +634,38 @@ TEST_F(SpamRunTest, AdaptiveFlowRidesOutLateRawInput) {
   }
 }
 
+// Raw input that now and then has a keystroke before the call that sent it returns (as
+// under Wine), so the shortest lag seen is nil, while the keystroke just sent is usually
+// still on its way: at 100 KPS one of ten a look, more than a shortfall may be. A lossless
+// run is not trimmed; a real loss still is.
+TEST_F(SpamRunTest, AdaptiveFlowJudgesBeforeItSends) {
+  struct Case {
+    double kps, share;
+  };
+  for (const Case c : {Case{100, 1}, Case{300, 1}, Case{1000, 1}, Case{100, 0.9}, Case{1000, 0.95}}) {
+    auto h = std::make_unique<FakeHost>();
+    FakeHost& fake = *h;
+    SpamState s(std::move(h));
+    fake.accept_delay = static_cast<int64_t>(0.003 * F);
+    fake.prompt_every = 50;
+    fake.accept_share = c.share;
+    s.accepted_count = [&fake] { return fake.seen(); };
+    s.set_kps(c.kps);
+    s.set_delivery(Delivery::AdaptiveFlow);
+    s.running = true;
+    SpamRun r(s, rng);
+    float lowest = 1;
+    while (fake.t < 10 * FakeHost::kFreq) {
+      r.turn();
+      lowest = std::min(lowest, s.scale.load());
+    }
+    if (c.share == 1)
+      EXPECT_EQ(lowest, 1.0f) << c.kps << " KPS";
+    else
+      EXPECT_LE(lowest, c.share * 0.97 + 0.005) << c.kps << " KPS, " << c.share << " accepted";
+  }
+}
+
 // Fewer than 10 keystrokes in a look are too few to judge: at 50 KPS (5 a look) even a loss
 // of a fifth leaves the scale alone.
 TEST_F(SpamRunTest, AdaptiveFlowNeedsTenKeystrokesToJudge) {

@@ -64,7 +64,8 @@ class FakeHost : public EngineHost {
     carry_share = share - static_cast<double>(arrived);
     accepted += arrived;
     const bool late = late_every > 0 && batches.size() % late_every == 0;
-    in_flight.emplace_back(t + accept_delay + (late ? late_extra : 0), arrived);
+    const bool prompt = prompt_every > 0 && batches.size() % prompt_every == 0;
+    in_flight.emplace_back(prompt ? t : t + accept_delay + (late ? late_extra : 0), arrived);
     return records;
   }
   bool send_release() override {
@@ -125,6 +126,9 @@ class FakeHost : public EngineHost {
   size_t late_every = 0;
   int64_t late_extra = 0;
   uint64_t accept_lag = 0;
+  // Every prompt_every-th call reaches raw input before the call returns (no delay at all):
+  // a monitor thread that happened to be awake on the other core.
+  size_t prompt_every = 0;
   double carry_share = 0;
   uint64_t accepted = 0;  // accepted at the call, whether or not raw input has it yet
   std::deque<std::pair<int64_t, uint64_t>> in_flight;
