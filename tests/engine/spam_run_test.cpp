@@ -602,6 +602,33 @@ INSTANTIATE_TEST_SUITE_P(Table, AdaptiveLoss,
                                            LossCase{1000, 30, 0.955}, LossCase{5000, 2, 0.96},
                                            LossCase{5000, 15, 0.96}));
 
+// Adaptive Flow at `kps` on a fresh fake host, prepared by `setup`, until `until_s` seconds
+// on the host's clock: the lowest scale it came to and the keystrokes it sent.
+struct AdaptiveOutcome {
+  float lowest = 1;
+  uint64_t pairs = 0;
+};
+template <class Setup>
+AdaptiveOutcome run_adaptive(double kps, double until_s, Setup setup) {
+  auto h = std::make_unique<FakeHost>();
+  FakeHost& fake = *h;
+  setup(fake);
+  SpamState s(std::move(h));
+  s.accepted_count = [&fake] { return fake.seen(); };
+  s.set_kps(kps);
+  s.set_delivery(Delivery::AdaptiveFlow);
+  s.running = true;
+  std::mt19937 rng{1};
+  SpamRun r(s, rng);
+  AdaptiveOutcome out;
+  while (fake.t < static_cast<int64_t>(until_s * FakeHost::kFreq)) {
+    r.turn();
+    out.lowest = std::min(out.lowest, s.scale.load());
+  }
+  out.pairs = fake.total_pairs;
+  return out;
+}
+
 // Raw input that now and then runs late (by up to 60 ms, holding up what follows) but loses
 // nothing: the late keystrokes arrive before the shortfall has held for 0.1 s, so the rate is
 // not trimmed. At 100 KPS one late keystroke is a tenth of a look.
@@ -613,24 +640,13 @@ TEST_F(SpamRunTest, AdaptiveFlowRidesOutLateRawInput) {
   };
   for (const Case c : {Case{100, 7, 15}, Case{100, 3, 12}, Case{100, 20, 60}, Case{1000, 40, 15}, Case{1000, 300, 60},
                        Case{4000, 400, 10}}) {
-    auto h = std::make_unique<FakeHost>();
-    FakeHost& fake = *h;
-    SpamState s(std::move(h));
-    fake.accept_delay = static_cast<int64_t>(0.0003 * F);
-    fake.late_every = c.late_every;
-    fake.late_extra = static_cast<int64_t>(c.late_ms / 1000 * F);
-    s.accepted_count = [&fake] { return fake.seen(); };
-    s.set_kps(c.kps);
-    s.set_delivery(Delivery::AdaptiveFlow);
-    s.running = true;
-    SpamRun r(s, rng);
-    float lowest = 1;
-    while (fake.t < 7 * FakeHost::kFreq) {
-      r.turn();
-      lowest = std::min(lowest, s.scale.load());
-    }
-    EXPECT_EQ(lowest, 1.0f) << c.kps << " KPS, every " << c.late_every;
-    EXPECT_NEAR(static_cast<double>(fake.total_pairs), 2 * c.kps, 2 + c.kps / 1000) << c.kps;
+    const AdaptiveOutcome o = run_adaptive(c.kps, 7, [&c](FakeHost& fake) {
+      fake.accept_delay = static_cast<int64_t>(0.0003 * F);
+      fake.late_every = c.late_every;
+      fake.late_extra = static_cast<int64_t>(c.late_ms / 1000 * F);
+    });
+    EXPECT_EQ(o.lowest, 1.0f) << c.kps << " KPS, every " << c.late_every;
+    EXPECT_NEAR(static_cast<double>(o.pairs), 2 * c.kps, 2 + c.kps / 1000) << c.kps;
   }
 }
 
@@ -643,26 +659,15 @@ TEST_F(SpamRunTest, AdaptiveFlowJudgesBeforeItSends) {
     double kps, share;
   };
   for (const Case c : {Case{100, 1}, Case{300, 1}, Case{1000, 1}, Case{100, 0.9}, Case{1000, 0.95}}) {
-    auto h = std::make_unique<FakeHost>();
-    FakeHost& fake = *h;
-    SpamState s(std::move(h));
-    fake.accept_delay = static_cast<int64_t>(0.003 * F);
-    fake.prompt_every = 50;
-    fake.accept_share = c.share;
-    s.accepted_count = [&fake] { return fake.seen(); };
-    s.set_kps(c.kps);
-    s.set_delivery(Delivery::AdaptiveFlow);
-    s.running = true;
-    SpamRun r(s, rng);
-    float lowest = 1;
-    while (fake.t < 10 * FakeHost::kFreq) {
-      r.turn();
-      lowest = std::min(lowest, s.scale.load());
-    }
+    const AdaptiveOutcome o = run_adaptive(c.kps, 10, [&c](FakeHost& fake) {
+      fake.accept_delay = static_cast<int64_t>(0.003 * F);
+      fake.prompt_every = 50;
+      fake.accept_share = c.share;
+    });
     if (c.share == 1)
-      EXPECT_EQ(lowest, 1.0f) << c.kps << " KPS";
+      EXPECT_EQ(o.lowest, 1.0f) << c.kps << " KPS";
     else
-      EXPECT_LE(lowest, c.share * 0.97 + 0.005) << c.kps << " KPS, " << c.share << " accepted";
+      EXPECT_LE(o.lowest, c.share * 0.97 + 0.005) << c.kps << " KPS, " << c.share << " accepted";
   }
 }
 
