@@ -444,6 +444,7 @@ bool apply_affinity(HWND hwnd, bool exclude) {
 
 bool set_stream_proof(bool on) {
   g.stream = on;
+  if (const auto& again = overlay_state().hide_changed) again();  // the morph's layer carries the window too
   return apply_affinity(g.hwnd, on || g.blind);
 }
 
