@@ -76,6 +76,9 @@ std::string check_arg(const std::string& verb, std::string_view arg) {
       if (!take_number(rest, x)) return "\"move\" needs x, y and a duration";
     if (!trim_left(rest).empty()) return "\"move\" takes only x, y and a duration";
     if (v[2] < 0) return "the duration of \"move\" cannot be negative";
+    // The player keeps the pointer in floats: a far larger position would not fit one.
+    if (std::fabs(v[0]) > kMotionMaxCoord || std::fabs(v[1]) > kMotionMaxCoord)
+      return "the position of \"move\" is out of range";
     return {};
   }
   if (verb == "key") {

@@ -56,6 +56,7 @@ std::string motion_error_text(const MotionError& e);
 
 inline constexpr double kMotionFps = 60;
 inline constexpr float kMotionStartX = 1200, kMotionStartY = 420;
+inline constexpr double kMotionMaxCoord = 1e6;  // a "move" beyond this either way is an error
 
 // What the interface gets in one scripted frame, in the order the commands ran.
 struct MotionEvent {

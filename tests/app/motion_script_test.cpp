@@ -36,6 +36,8 @@ TEST(MotionScriptParse, GoodAndBadLines) {
       {"1 move 300 200", nullptr, nullptr, "needs x, y and a duration"},
       {"1 move 300 200 1 9", nullptr, nullptr, "only x, y"},
       {"1 move 300 200 -1", nullptr, nullptr, "negative"},
+      {"1 move 1e46 200 0.4", nullptr, nullptr, "out of range"},  // no float holds it
+      {"1 move 300 -2000000 0.4", nullptr, nullptr, "out of range"},
       {"1 key", nullptr, nullptr, "needs a key"},
       {"1 key escape", nullptr, nullptr, "unknown key"},
       {"1 type", nullptr, nullptr, "needs a text"},
