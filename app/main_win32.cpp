@@ -18,6 +18,7 @@
 #include "hotkeys.h"
 #include "host_options.h"
 #include "imgui.h"
+#include "keys.h"
 #include "macro_sounds.h"
 #include "main_frame.h"
 #include "motion_script.h"
@@ -77,7 +78,12 @@ int run(int argc, char** argv) {
 
   if (!app.monitor.start(on_input)) return fail(L"Raw input registration failed.");
 
-  const ui::WindowDesc desc{L"ravek", 1080, 700, 46, 92};
+  const ui::WindowDesc desc{.title = L"ravek",
+                            .width = 1080,
+                            .height = 700,
+                            .drag_height = 46,
+                            .drag_right = 92,
+                            .own_input_tag = ravek::tag_spam};
   if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
   bind_overlay();
   if (cl.fake_player) {

@@ -15,11 +15,11 @@ add_library(ravek_imgui STATIC
 # SYSTEM: third-party headers do not take part in our warnings.
 target_include_directories(ravek_imgui SYSTEM PUBLIC ${_imgui})
 target_compile_definitions(ravek_imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
-# Natively the library only serves tests: it reports every item it adds to the tests'
-# item locator, which finds widgets by label for the simulated mouse.
+# Natively the library only serves tests: it reports every item it adds to the item locator
+# (ui/item_locator.*), which finds widgets by label for a headless driver's simulated mouse.
 if(NOT WIN32)
   target_compile_definitions(ravek_imgui PUBLIC IMGUI_ENABLE_TEST_ENGINE)
-  target_sources(ravek_imgui PRIVATE ${CMAKE_SOURCE_DIR}/tests/ui/support/item_locator.cpp)
+  target_sources(ravek_imgui PRIVATE ${CMAKE_SOURCE_DIR}/ui/item_locator.cpp)
 endif()
 
 if(WIN32)

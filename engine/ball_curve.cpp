@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "keys.h"
 
@@ -10,7 +11,7 @@ namespace ravek {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kFirstPart = 0.22f;
 constexpr double kTimerMarginMs = 1.0;  // the timer wakes this early; the rest is spun
 constexpr double kTimerMinMs = 1.5;     // shorter waits are spun whole

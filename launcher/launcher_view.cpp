@@ -75,10 +75,7 @@ void brand_panel(ImVec2 o, float height, int max_kps) {
 void bottom_bar(const Model& m, const ViewInput& in, ImVec2 o, ImVec2 size, ViewResult& out) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  const ImVec2 a{o.x, o.y + size.y - kBottomH * s}, b{o.x + size.x, o.y + size.y};
-  list->AddRectFilled(a, b, 0xd7060606);
-  list->AddLine(a, {b.x, a.y}, 0x14ffffff);
-  const float cy = (a.y + b.y) / 2;
+  const auto [a, b, cy] = ui::bottom_strip(o, size, kBottomH);
 
   ImFont* mono = ui::face(3);
   const VersionLine v = version_line(m, in.download_running);

@@ -55,7 +55,11 @@ int main(int argc, char** argv) {
   launcher.start();
   launcher.start_poll();
 
-  const ui::WindowDesc desc{L"ravek launcher", rvlaunch::kWindowW, rvlaunch::kWindowH, 44, 92};
+  const ui::WindowDesc desc{.title = L"ravek launcher",
+                            .width = rvlaunch::kWindowW,
+                            .height = rvlaunch::kWindowH,
+                            .drag_height = 44,
+                            .drag_right = 92};
   if (!ui::init(desc, argc, argv)) {
     MessageBoxW(nullptr, L"DirectX 11 is not available.", L"ravek", MB_OK | MB_ICONERROR);
     return 1;

@@ -207,7 +207,11 @@ int run() {
 
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
-  const ui::WindowDesc desc{g_uninstall ? L"ravek uninstall" : L"ravek setup", 760, 480, 44, 92};
+  const ui::WindowDesc desc{.title = g_uninstall ? L"ravek uninstall" : L"ravek setup",
+                            .width = 760,
+                            .height = 480,
+                            .drag_height = 44,
+                            .drag_right = 92};
   if (!ui::init(desc, argc, argv.data())) {
     MessageBoxW(nullptr, L"DirectX 11 is not available.", L"ravek", MB_OK | MB_ICONERROR);
     return 1;

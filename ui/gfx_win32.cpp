@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "com_win32.h"
 #include "host_state_win32.h"
 #include "proc_win32.h"
 
@@ -19,11 +20,7 @@ namespace ui::host {
 
 namespace {
 
-template <class T>
-void release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
+using ravek::release;
 
 ID3D11Device* g_device = nullptr;
 ID3D11DeviceContext* g_ctx = nullptr;

@@ -7,6 +7,7 @@
 // they just post a message to the window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "scale.h"
@@ -20,6 +21,8 @@ struct WindowDesc {
   int height = 0;
   float drag_height = 0;    // band at the top that drags the window
   float drag_right = 0;     // right end of that band that stays client area
+  // dwExtraInfo of the program's own injected input: the interface never reacts to it.
+  uint32_t own_input_tag = 0;
 };
 
 // Parses the host's options, creates the window, the device, the swap chain and the GUI
@@ -42,9 +45,6 @@ void set_topmost(bool on);
 // again; where the system cannot, the window stays capturable. False when the system
 // refused. UI thread.
 bool set_stream_proof(bool on);
-// Hides every window of ours from capture (the overlay layers too), or lets each follow its
-// own switch again. UI thread.
-void set_capture_blind(bool on);
 // Before starting another program of ours: this window's screen rectangle in "RAVEK_FROM",
 // which the other program inherits and opens out of. UI thread.
 void pass_rect();

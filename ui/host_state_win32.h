@@ -36,7 +36,6 @@ struct State {
   bool preview_emerge = false;  // the preview plays the morph: the bar shows meanwhile
   bool topmost = false;    // as last set; a cancelled hand-over puts it back
   bool stream = false;     // the main window is kept out of screen capture
-  bool blind = false;      // every window of ours is kept out of screen capture
 
   bool has_from = false;
   float from_a[2] = {0, 0}, from_b[2] = {0, 0};

@@ -23,7 +23,6 @@
 #include "imgui_impl_dx11.h"
 #include "imgui_impl_win32.h"
 #include "imgui_internal.h"  // ClearActiveID
-#include "keys.h"
 #include "layer.h"
 #include "placement.h"
 #include "theme.h"
@@ -183,7 +182,7 @@ void on_set_height(WPARAM wp) {
 LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const bool input = (msg >= WM_MOUSEFIRST && msg <= 0x20E) || (msg >= WM_KEYFIRST && msg <= 0x109);
   // The interface never reacts to the program's own synthetic keystrokes.
-  if (input && static_cast<uint32_t>(GetMessageExtraInfo()) == ravek::tag_spam) return 0;
+  if (input && g.desc.own_input_tag && static_cast<uint32_t>(GetMessageExtraInfo()) == g.desc.own_input_tag) return 0;
   if (input && host::leaving()) return DefWindowProcW(hwnd, msg, wp, lp);  // the other program has the user now
   if (ImGui_ImplWin32_WndProcHandler(hwnd, msg, wp, lp)) return 1;
   if (msg == g.taskbar_created && g.taskbar_created && g.tray) {

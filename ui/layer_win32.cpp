@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_win32.h"
 #include "host_state_win32.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
@@ -95,17 +96,12 @@ LRESULT CALLBACK overlay_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems take WDA_MONITOR
-//       (black in captures). Wine refuses both, so the layers stay capturable there.
-// The effect carries the main window's picture too, so it is also hidden when that is.
-void exclude_from_capture(HWND hwnd) {
+// A layer follows the overlay's "hide from capture" switch; the effect carries the main
+// window's picture too, so it is also hidden when that is.
+void follow_capture_switch(HWND hwnd) {
   if (!hwnd) return;
   const bool also = hwnd == g_fx.hwnd && g.stream;
-  if (!overlay_state().hide && !g.blind && !also) {  // blind: every window of ours
-    SetWindowDisplayAffinity(hwnd, WDA_NONE);
-  } else if (!SetWindowDisplayAffinity(hwnd, 0x11)) {
-    SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
-  }
+  ravek::exclude_from_capture(hwnd, overlay_state().hide || also);
 }
 
 HWND overlay_window(bool card) {
@@ -120,21 +116,21 @@ HWND overlay_window(bool card) {
     wc.lpszClassName = kLayerClass;
     registered = RegisterClassExW(&wc) != 0;
     overlay_state().hide_changed = [] {
-      exclude_from_capture(g_bar.hwnd);
-      exclude_from_capture(g_card.hwnd);
-      exclude_from_capture(g_fx.hwnd);
+      follow_capture_switch(g_bar.hwnd);
+      follow_capture_switch(g_card.hwnd);
+      follow_capture_switch(g_fx.hwnd);
     };
   }
   const DWORD ex = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED | (card ? 0 : WS_EX_TRANSPARENT);
   HWND hwnd = CreateWindowExW(ex, kLayerClass, L"ravek overlay", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, inst, nullptr);
-  if (hwnd && (overlay_state().hide || g.blind)) exclude_from_capture(hwnd);
+  if (hwnd && overlay_state().hide) follow_capture_switch(hwnd);
   return hwnd;
 }
 
 void show_layer(Layer& l, bool show) {
   if (!l.hwnd || l.shown == show) return;
   if (show) {
-    exclude_from_capture(l.hwnd);
+    follow_capture_switch(l.hwnd);
     SetWindowPos(l.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     g_top_t = now_s();
   } else {
@@ -412,7 +408,7 @@ bool effect_begin(const RECT& r) {
     g_fx.hwnd = overlay_window(false);  // click-through, like the bar
     if (!g_fx.hwnd) return false;
     SetWindowTextW(g_fx.hwnd, L"ravek effect");
-    exclude_from_capture(g_fx.hwnd);
+    follow_capture_switch(g_fx.hwnd);
   }
   if ((w != g_fx.w || h != g_fx.h) && (release_target(g_fx), !create_target(g_fx, w, h))) return false;
   g_fx.pos = {r.left, r.top};

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "easing.h"
+
 namespace ui {
 
 namespace {
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-float smoothstep(float x) { return x * x * (3 - 2 * x); }
 
 // `r` scaled by `k` about its centre.
 FRect scaled(const FRect& r, float kx, float ky) {

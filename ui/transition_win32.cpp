@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "capture_win32.h"
 #include "host_state_win32.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
@@ -429,30 +430,10 @@ void set_topmost(bool on) {
 
 // [SECTION] capture
 
-namespace {
-
-// NOTE: WDA_EXCLUDEFROMCAPTURE (0x11) needs Windows 10 2004; older systems refuse it and
-//       take WDA_MONITOR, which shows the window black in captures. Wine refuses both, and
-//       the window simply stays capturable there.
-bool apply_affinity(HWND hwnd, bool exclude) {
-  if (!hwnd) return false;
-  if (!exclude) return SetWindowDisplayAffinity(hwnd, WDA_NONE) != FALSE;
-  return SetWindowDisplayAffinity(hwnd, 0x11) || SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
-}
-
-}  // namespace
-
 bool set_stream_proof(bool on) {
   g.stream = on;
   if (const auto& again = overlay_state().hide_changed) again();  // the morph's layer carries the window too
-  return apply_affinity(g.hwnd, on || g.blind);
-}
-
-void set_capture_blind(bool on) {
-  if (on == g.blind) return;
-  g.blind = on;
-  if (const auto& again = overlay_state().hide_changed) again();  // the layers look at `blind` too
-  apply_affinity(g.hwnd, on || g.stream);
+  return ravek::exclude_from_capture(g.hwnd, on);
 }
 
 }  // namespace ui

@@ -78,6 +78,15 @@ void begin_root_window();
 // right-most 92 units (which the window's drag band must leave out).
 void title_bar(float height, const char* badge = "");
 
+// The strip along the bottom of the current window, `height` unscaled units high (the
+// application's status bar, the launcher's bottom bar): draws its panel and top edge and
+// says where it is, `centre_y` being the middle line its texts and dots sit on.
+struct Strip {
+  ImVec2 min, max;
+  float centre_y;
+};
+Strip bottom_strip(ImVec2 origin, ImVec2 size, float height);
+
 // A "?" mark showing `text` in a tooltip while hovered.
 void help_mark(const char* text);
 

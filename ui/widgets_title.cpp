@@ -1,5 +1,5 @@
-// The custom title bar. Its buttons act on the window through the window host, so this
-// file needs ui::minimize and ui::close at link time.
+// The custom title bar and the bottom strip. The title bar's buttons act on the window
+// through the window host, so this file needs ui::minimize and ui::close at link time.
 #include "draw.h"
 #include "host.h"
 #include "imgui_internal.h"
@@ -71,6 +71,15 @@ void title_bar(float height, const char* badge) {
   list->AddLine({cx - half, cy - half}, {cx + half, cy + half}, c, t);
   list->AddLine({cx - half, cy + half}, {cx + half, cy - half}, c, t);
   ImGui::SetCursorScreenPos(back);
+}
+
+Strip bottom_strip(ImVec2 origin, ImVec2 size, float height) {
+  const float s = scale();
+  const ImVec2 a{origin.x, origin.y + size.y - height * s}, b{origin.x + size.x, origin.y + size.y};
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(a, b, 0xd7060606);
+  list->AddLine(a, {b.x, a.y}, 0x14ffffff);
+  return {a, b, (a.y + b.y) / 2};
 }
 
 }  // namespace ui

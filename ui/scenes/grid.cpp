@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "draw.h"
+#include "easing.h"
 #include "react.h"
 #include "scenes.h"
 #include "theme.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr float kInset = 0.076f;
 constexpr float kPi = std::numbers::pi_v<float>;
-
-float smoothstep(float x) { return x * x * (3 - 2 * x); }
 
 void new_spark(Spark& sp, const GridScene& g, Rng& rng) {
   sp.col = std::min(g.cols - 1, static_cast<int>(rng.next() * static_cast<float>(g.cols)));

@@ -163,7 +163,7 @@ TEST(SettingsKill, KilledSaveLeavesAWholeFile) {
   fs::remove(file);
   std::mt19937 rng(7);
   for (int i = 0; i < 8; ++i) {
-    Process writer(quoted(program("tests/win/settings_writer.exe")) + L" " + quoted(file));
+    Process writer(quoted(program("tests/settings_writer.exe")) + L" " + quoted(file));
     ASSERT_TRUE(writer.ok());
     Sleep(150 + rng() % 250);
     writer.kill();

@@ -1,5 +1,6 @@
-// A fake engine host: a clock that only moves when the engine sleeps, spins or sends (or the
-// test moves it), and an injector that records every call. Drives SpamRun deterministically.
+// A fake engine host, for the engine's tests and the micro-benchmarks: a clock that only
+// moves when the engine sleeps, spins or sends (or the test moves it), and an injector that
+// records every call. Drives SpamRun deterministically.
 //
 // What raw input sees of our keystrokes is modelled too: a share of them is dropped, and the
 // rest arrive `accept_delay` ticks after the call that sent them.

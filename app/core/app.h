@@ -27,6 +27,7 @@
 #include "ball_curve.h"
 #include "ball_preset.h"
 #include "calibration.h"
+#include "default_bindings.h"
 #include "click_sounds.h"
 #include "curve.h"
 #include "discord_rpc.h"
@@ -77,7 +78,7 @@ struct App {
   SoundShare sound_share;
   ravek::InputMonitor monitor;
   ravek::BallCurve ball;  // the ball curve's worker and its settings
-  std::atomic<uint16_t> ball_key{0x43};  // C
+  std::atomic<uint16_t> ball_key{kDefaultBallKey};
   std::atomic<bool> ball_on{false};
   std::mutex ball_mutex;
   int ball_preset = kBallDefaultPreset;  // selected preset; user presets from kBallBuiltins
@@ -95,11 +96,11 @@ struct App {
   bool macro_off_popup = false;
 
   // [Hotkeys and game guard]
-  std::atomic<uint16_t> start_key{0x45};  // E
+  std::atomic<uint16_t> start_key{kDefaultStartKey};
   std::atomic<bool> toggle_mode{false};   // false: hold, true: toggle
   std::atomic<bool> keys_blocked{false};
-  std::atomic<uint16_t> hide_key{0xA1};   // right Shift
-  std::atomic<uint16_t> lock_key{0x4C};   // L
+  std::atomic<uint16_t> hide_key{kDefaultHideKey};
+  std::atomic<uint16_t> lock_key{kDefaultLockKey};
   std::atomic<bool> only_roblox{true};
   std::atomic<bool> roblox_front{false};
   std::atomic<bool> roblox_running{false};
@@ -138,7 +139,7 @@ struct App {
   EventMemory event_memory;
 
   // [Speed]
-  std::atomic<uint16_t> spam_key{0x46};  // F
+  std::atomic<uint16_t> spam_key{kDefaultSpamKey};
   bool overdrive = false;
   bool isolation = false;
   int max_kps = 0;  // calibrated stable maximum; 0 = not calibrated

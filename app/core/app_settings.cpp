@@ -89,8 +89,8 @@ uint16_t legacy_key(uint16_t key) {
 }
 
 void load_speed(const Reader& r, App& a) {
-  a.start_key = legacy_key(r.key_code("start", 0x45));
-  a.spam_key = legacy_key(r.key_code("spam", 0x46));
+  a.start_key = legacy_key(r.key_code("start", kDefaultStartKey));
+  a.spam_key = legacy_key(r.key_code("spam", kDefaultSpamKey));
   a.toggle_mode = r.word("mode", "hold") == "toggle";
   a.kps = r.real("kps", 100);
   a.max_kps = r.integer("max_kps", 0);
@@ -140,10 +140,10 @@ int ball_selection(const Reader& r, std::vector<BallPreset>& presets) {
 
 void load_ball(const Reader& r, App& a) {
   a.ball_on = r.flag("ball_on", false);
-  uint16_t key = r.key_code("ball_key", 0x43);
+  uint16_t key = r.key_code("ball_key", kDefaultBallKey);
   // The first side button was once the default ball key; files from then, which store no
   // preset choice yet, get today's default.
-  if (key == 5 && !r.has("ball_preset") && !r.has("ball_sel")) key = 0x43;
+  if (key == 5 && !r.has("ball_preset") && !r.has("ball_sel")) key = kDefaultBallKey;
   a.ball_key = key;
   a.ball.hit_key = r.key_code("ball_hit", 1);
   a.ball.hit = r.flag("ball_click", true);
@@ -157,8 +157,8 @@ void load_ball(const Reader& r, App& a) {
 }
 
 void load_window(const Reader& r, App& a) {
-  a.hide_key = r.key_code("hide_key", 0xA1);
-  a.lock_key = r.key_code("lock_key", 0x4C);
+  a.hide_key = r.key_code("hide_key", kDefaultHideKey);
+  a.lock_key = r.key_code("lock_key", kDefaultLockKey);
   a.lock_on = r.flag("lock_on", true);
   a.only_roblox = r.flag("only_roblox", true);
   a.stream_proof = r.flag("stream_proof", false);

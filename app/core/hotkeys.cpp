@@ -274,7 +274,8 @@ void settle_hotkeys() {
   App& a = *g;
   // In RebindTarget order, each against those settled before it, as if rebound one by one.
   std::array<uint16_t, 5> keys = exclusive_keys(a);
-  const std::array<uint16_t, 5> defaults{0x45, 0x46, 0xA1, 0x4C, 0x43};
+  const std::array<uint16_t, 5> defaults{kDefaultStartKey, kDefaultSpamKey, kDefaultHideKey, kDefaultLockKey,
+                                         kDefaultBallKey};
   std::array<uint16_t, 5> settled{};  // 0: not settled yet
   for (size_t i = 0; i < keys.size(); ++i) {
     if (!binding_allowed(kExclusive[i], keys[i], settled)) keys[i] = defaults[i];

@@ -111,10 +111,7 @@ StatusText status_text(Status st) {
 void status_bar(ImVec2 o, ImVec2 size) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  const ImVec2 a{o.x, o.y + size.y - kStatusH * s}, b{o.x + size.x, o.y + size.y};
-  list->AddRectFilled(a, b, 0xd7060606);
-  list->AddLine(a, {b.x, a.y}, 0x14ffffff);
-  const float cy = (a.y + b.y) / 2;
+  const auto [a, b, cy] = ui::bottom_strip(o, size, kStatusH);
   list->AddCircleFilled({a.x + 18 * s, cy}, 2.5f * s, ui::kMute);
   const StatusText st = status_text(status_of({g->calibrating, g->macro_off, g->engine.running,
                                                g->mouse_locked, g->only_roblox, g->roblox_running}));

@@ -1,61 +1,14 @@
-// The Speed curve and Profiles pages, driven by a simulated mouse and keyboard through a
-// headless Dear ImGui context: what a click, a drag or a typed value does to the state.
+// The Speed curve page, driven by a simulated mouse and keyboard through a headless Dear
+// ImGui context: what a click, a drag or a typed value does to the curve.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "app_settings.h"
-#include "curve_edit.h"
-#include "screen_driver.h"
-#include "profiles.h"
+#include "page_fixture.h"
 #include "scale_stub.h"
-#include "screens.h"
 
 namespace rvapp {
 namespace {
-
-namespace fs = std::filesystem;
-
-class PageTest : public testing::ScreenTest {
- protected:
-  PageTest() : ScreenTest(false) {}
-  void SetUp() override {
-    ScreenTest::SetUp();
-    app().settings.set("max_kps", "1000");
-    load_settings();
-    load_profiles();
-    apply_curve();
-  }
-  void TearDown() override {
-    join_dialog();
-    app().engine.stop();
-    ScreenTest::TearDown();
-  }
-
-  // Frames until the page's cards have slid in, so that items stay where they are found.
-  void settle() {
-    for (int i = 0; i < 90; ++i) step();
-  }
-  // The page in a 1080 × 700 window's content area, then what the frame function does at
-  // its end.
-  void draw_frame() override {
-    C0 = {234, 74};
-    C1 = {1066, 656};
-    draw();
-    if (g_save_later) {
-      g_save_later = false;
-      save_settings();
-      ++saves_;
-    }
-  }
-
-  void (*draw)() = page_curve;
-  int saves_ = 0;
-};
-
-// [SECTION] Speed curve
 
 class CurvePage : public PageTest {
  protected:
@@ -141,89 +94,18 @@ TEST_F(CurvePage, SpreadTypedWithAComma) {
   EXPECT_DOUBLE_EQ(app().curve.spread, 0.13);
 }
 
-// [SECTION] Profiles
 
-class ProfilesPage : public PageTest {
- protected:
-  void SetUp() override {
-    PageTest::SetUp();
-    draw = page_profiles;
-    settle();
-  }
-};
-
-// An emptied name field commits as "Profile".
-TEST_F(ProfilesPage, EmptyNameBecomesProfile) {
-  type_into(centre("##pname"), "");
-  EXPECT_EQ(current_profile_name(), "Profile");
-  type_into(centre("##pname"), "Tower");
-  EXPECT_EQ(current_profile_name(), "Tower");
-  EXPECT_EQ(ui::Settings(app().profiles[0].path).str("name", ""), "Tower");
-}
-
-// Delete needs a second profile and an idle macro; new names count the profiles.
-TEST_F(ProfilesPage, NewAndDelete) {
-  click(centre("Delete"));
-  EXPECT_EQ(app().profiles.size(), 1u) << "the last profile went";
-  click(centre("+ New profile"));
-  click(centre("+ New profile"));
-  ASSERT_EQ(app().profiles.size(), 3u);
-  rename_profile("Profile 4");
-  click(centre("+ New profile"));
-  EXPECT_EQ(current_profile_name(), "Profile 4") << "named from the count, even when taken";
-  EXPECT_EQ(app().profiles.size(), 4u);
-  app().engine.running = true;
-  click(centre("Delete"));
-  EXPECT_EQ(app().profiles.size(), 4u);
-  app().engine.running = false;
-  click(centre("Delete"));
-  EXPECT_EQ(app().profiles.size(), 3u);
-}
-
-// A click on a row switches to that profile.
-TEST_F(ProfilesPage, RowClickSwitches) {
-  add_profile("Second");
-  load_profile(0);
-  step();
-  step();
-  click(centre("##p", 1));
-  EXPECT_EQ(app().profile_index, 1);
-}
-
-// The reset asks first; the macro starting closes the question; Reset resets.
-TEST_F(ProfilesPage, ResetAsksFirst) {
-  app().kps = 500;
-  save_settings();
-  click(centre("Reset profile…"));
-  EXPECT_TRUE(ui_test::find_item("Cancel"));
-  app().engine.running = true;
-  step();
-  step();
-  step();
-  EXPECT_FALSE(ui_test::find_item("Cancel")) << "the question stayed while the macro ran";
-  app().engine.running = false;
-  step();
-  click(centre("Reset profile…"));
-  click(centre("Reset"));
-  EXPECT_EQ(app().kps, 100);
-  EXPECT_EQ(app().notice, "Profile reset.");
-}
-
-// Both pages draw in both languages at two scales with every kind of state.
-TEST_F(PageTest, BothPagesDrawEverywhere) {
+// The page draws in both languages at two scales while the macro runs.
+TEST_F(CurvePage, DrawsEverywhere) {
   app().engine.running = true;
   app().engine.progress = 0.4f;
   app().curve.enabled = true;
-  add_profile(std::string(300, 'x'));
   for (float scale : {1.0f, 1.5f})
     for (int lang : {0, 1}) {
       const ui_test::ScopedScale scaled(scale);
       ui::lang = lang;
-      for (auto page : {page_curve, page_profiles}) {
-        draw = page;
-        step();
-        step();
-      }
+      step();
+      step();
     }
   app().engine.running = false;
   ui::lang = 0;

@@ -199,7 +199,7 @@ std::string profile_summary(const ui::Settings& s) {
   auto key = [&number](std::string_view k, double def) {
     return ravek::key_name(static_cast<uint16_t>(ui::to_int(number(k, def))));
   };
-  std::string text = key("start", 0x45) + " → " + key("spam", 0x46);
+  std::string text = key("start", kDefaultStartKey) + " → " + key("spam", kDefaultSpamKey);
   text += s.str("mode", "") == "toggle" ? ui::tr(" · Toggle · ", " · Переключение · ")
                                         : ui::tr(" · Hold · ", " · Удержание · ");
   // Stored speeds are not bounded; keep the rounding inside the integer range.

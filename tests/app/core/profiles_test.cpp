@@ -522,7 +522,7 @@ TEST_F(Profiles, Rename) {
 
 #ifndef _WIN32
 // Natively there is no dialog: it ends as a cancel, and a second request while one is
-// open is ignored. (Windows shows a real one; tests/win drives it.)
+// open is ignored. (Windows shows a real one; tests/app/core/profile_dialogs_test_win32.cpp drives it.)
 TEST_F(Profiles, CancelledDialogChangesNothing) {
   write_profile_file("p1.ini", "name=Main\n");
   load_profiles();

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "com_win32.h"
 #include "now_playing.h"
 #include "proc_win32.h"
 
@@ -156,11 +157,7 @@ constexpr GUID kIidManagerStatics = {0x2050C4EE, 0x11A0, 0x57DE, {0xAE, 0xD7, 0x
 
 constexpr wchar_t kManagerClass[] = L"Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager";
 
-template <class T>
-void release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
+using ravek::release;
 
 // [SECTION] runtime
 
