@@ -82,8 +82,6 @@ class MotionPlayer {
   // rate rises toward kps within about half a second, and Windows "accepts" 99.2-99.8 %
   // of it. `sent` and `seen` are the simulated counters.
   void simulate(bool running, float kps, double& sent, double& seen);
-  // The simulated run restarts with each "start".
-  void restart_run() { run_s_ = 0; }
 
   bool done() const { return next_ >= cmds_.size(); }
 
