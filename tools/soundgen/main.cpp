@@ -3,7 +3,7 @@
 //
 //   ravek-soundgen packs VARIANTS.bin KEYS.bin   the two resources (RCDATA 201 and 202)
 //   ravek-soundgen wav DIR                       DIR/<pack>.wav with every variant of every
-//                                                kind, a fifth of a second apart, and beside
+//                                                kind, a tenth of a second apart, and beside
 //                                                it DIR/<pack>.png, its spectrogram (when sox
 //                                                is installed); then a table of each pack's
 //                                                presses beside the reference recordings'
@@ -43,11 +43,11 @@ std::string quoted(const std::string& s) {
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
 
 // A spectrogram of `inputs` (one file, or several played one after another) as a PNG:
-// time across, 0 Hz to the Nyquist frequency up, 90 dB of range.
+// 600 pixels a second across, 0 Hz to the Nyquist frequency up, 90 dB of range.
 bool spectrogram(const std::vector<std::string>& inputs, const std::string& png, const std::string& title) {
   std::string cmd = "sox";
   for (const std::string& in : inputs) cmd += " " + quoted(in);
-  cmd += " -n spectrogram -x 1800 -y 513 -z 90 -t " + quoted(title) + " -o " + quoted(png) + " 2>/dev/null";
+  cmd += " -n spectrogram -X 600 -y 513 -z 90 -t " + quoted(title) + " -o " + quoted(png) + " 2>/dev/null";
   if (std::system(cmd.c_str()) == 0) return true;
   std::fprintf(stderr, "ravek-soundgen: sox could not draw %s\n", png.c_str());
   return false;
@@ -115,8 +115,8 @@ int write_wavs(const std::string& dir) {
   std::vector<size_t> sizes(ravek::kSoundPacks);
   for (int p = 0; p < ravek::kSoundPacks; ++p) {
     const auto at = static_cast<size_t>(p);
-    ravek::Samples all;
-    const ravek::Samples gap(soundgen::kRate / 5, 0);
+    const ravek::Samples gap(soundgen::kRate / 10, 0);
+    ravek::Samples all = gap;
     for (int k = 0; k < ravek::kSoundKinds; ++k)
       for (int v = 0; v < soundgen::kVariants; ++v) {
         const ravek::Samples s = soundgen::render(p, k, v, 0);
@@ -128,7 +128,8 @@ int write_wavs(const std::string& dir) {
       }
     const std::string path = dir + "/" + soundgen::pack_name(p);
     if (!write_file(path + ".wav", soundgen::wav(all, soundgen::kRate))) return 1;
-    const std::string title = std::string(soundgen::pack_name(p)) + ": each kind's three presses, then its releases";
+    const std::string title =
+        std::string(soundgen::pack_name(p)) + ": a key, Space, Enter, a big key: three presses, three releases each";
     if (sox && !spectrogram({path + ".wav"}, path + ".png", title)) return 1;
   }
   std::printf("%-18s %8s %8s %8s %10s %10s %10s %8s\n", "presses", "flatness", "lowest", "in 10 ms", "decay",
