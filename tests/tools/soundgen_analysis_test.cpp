@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "analysis.h"
-#include "synth.h"
 
 namespace soundgen {
 namespace {
@@ -114,7 +113,7 @@ TEST(SoundAnalysis, ReadsWavFiles) {
     std::vector<uint8_t> bytes;
     std::vector<double> samples;  // empty: refused
   } cases[] = {
-      {"mono, as the generator writes it", wav(ravek::Samples{16384, -32768}, kHz), {0.5, -1.0}},
+      {"mono, as the generator writes it", wav({16384, -32768}, kHz), {0.5, -1.0}},
       {"stereo: the channels averaged", wav_file(1, 2, 16, stereo, 12), {0.25, -0.5, 200 / 32768.0}},
       {"an odd chunk before fmt is skipped with its pad byte", wav_file(1, 1, 16, {16384}, 2, "abc"), {0.5}},
       {"a data chunk running past the end", wav_file(1, 1, 16, {1, 2}, 400), {}},

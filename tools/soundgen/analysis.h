@@ -1,6 +1,6 @@
 // How a key sound measures: the figures the generator's report prints and its tests hold,
 // taken the same way from a synthesised sound and from a recording of a real keyboard, so
-// the two can stand side by side.
+// the two can stand side by side; and the WAV files both come in.
 //
 // Every figure is taken from the sound's onset (where its power first comes within 30 dB of
 // its peak, less half a millisecond), so the silence a recording starts with does not count.
@@ -29,6 +29,9 @@ struct Measure {
 
 Measure measure(const std::vector<double>& s, uint32_t rate);
 Measure measure(const std::vector<int16_t>& s, uint32_t rate);
+
+// A mono 16-bit WAV file of the samples.
+std::vector<uint8_t> wav(const std::vector<int16_t>& s, uint32_t rate);
 
 // A WAV file's samples as -1..1, its channels averaged. Reads 16-bit PCM only; anything else
 // (or a damaged file) gives no samples. Never reads past `size`.

@@ -375,30 +375,4 @@ double loudness_db(const ravek::Samples& s) {
 
 double centroid_hz(const ravek::Samples& s) { return measure(s, kRate).centroid_hz; }
 
-std::vector<uint8_t> wav(const ravek::Samples& s, uint32_t rate) {
-  std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  const auto bytes = static_cast<uint32_t>(s.size() * 2);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  u32(36 + bytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  u32(bytes);
-  for (int16_t v : s) u16(static_cast<uint16_t>(v));
-  return out;
-}
-
 }  // namespace soundgen

@@ -39,7 +39,4 @@ double loudness_db(const ravek::Samples& s);
 // Spectral centroid of the sound's first 40 ms, Hz (as analysis.h measures it).
 double centroid_hz(const ravek::Samples& s);
 
-// A mono 16-bit WAV file of the samples.
-std::vector<uint8_t> wav(const ravek::Samples& s, uint32_t rate);
-
 }  // namespace soundgen
