@@ -1,6 +1,6 @@
 // The key-sound player on XAudio2 under Wine, with the packs the build synthesised: the
-// device opens on the ALSA null device, one-shot sounds and the stream play, and the
-// stream paces its caller by the device's buffers. Run a second time with XAudio2 taken
+// device opens on the ALSA null device, one-shot sounds and the stream play, the stream
+// paces its caller by the device's buffers, and the program carries those very packs. Run a second time with XAudio2 taken
 // away (ctest sets RAVEK_EXPECT_NO_SOUND): init fails and every call is a silent no-op that
 // still keeps the stream's 10 ms pace.
 #include <windows.h>
@@ -53,6 +53,34 @@ TEST(ClickSoundsWin, PlaysAndStreamsAtTheDevicesPace) {
   EXPECT_LT(took, 3.0);
   EXPECT_EQ(sounds.streaming(), ok);
 }
+
+#ifdef RAVEK_CORE_EXE
+// The program's resource `id` as bytes, the module kept loaded as data.
+std::vector<uint8_t> program_resource(HMODULE exe, int id) {
+  HRSRC r = FindResourceW(exe, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HGLOBAL h = r ? LoadResource(exe, r) : nullptr;
+  const auto* p = h ? static_cast<const uint8_t*>(LockResource(h)) : nullptr;
+  return p ? std::vector<uint8_t>(p, p + SizeofResource(exe, r)) : std::vector<uint8_t>{};
+}
+
+// What the Tools page previews: a key of the chosen pack, from the program's own resources,
+// which are the packs the build synthesised, at their rate.
+TEST(ClickSoundsWin, TheProgramCarriesThePacks) {
+  HMODULE exe = LoadLibraryExA("Z:" RAVEK_CORE_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr);
+  const std::vector<uint8_t> v = program_resource(exe, 201), k = program_resource(exe, 202);
+  EXPECT_EQ(v, file_bytes("Z:" RAVEK_SOUND_PACKS_DIR "/variants.rvks"));
+  EXPECT_EQ(k, file_bytes("Z:" RAVEK_SOUND_PACKS_DIR "/keys.rvks"));
+  SoundPacks packs;
+  ASSERT_EQ(read_variants(v.data(), v.size(), packs), PackRead::ok);
+  EXPECT_EQ(read_real_keys(k.data(), k.size(), packs), PackRead::ok);
+  EXPECT_EQ(packs.rate, 44100u);
+  ClickSounds sounds;
+  EXPECT_EQ(sounds.init({v.data(), v.size(), k.data(), k.size()}), !expect_no_sound());
+  for (int pack = 0; pack < kSoundPacks; ++pack) sounds.play_key(pack, 0, true, 0.5f);
+  FreeLibrary(exe);
+}
+#endif
 
 }  // namespace
 }  // namespace ravek

@@ -1,5 +1,6 @@
 // The synthetic packs: as loud as each other, distinct in character the way their names
-// promise, variants that differ, and resources the player's reader takes whole.
+// promise, variants that differ, presses that measure like a real keyboard's, and resources
+// the player's reader takes whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "click_sounds_pack.h"
 #include "synth.h"
 
@@ -70,6 +72,66 @@ TEST(SoundGen, VariantsDifferAndReleasesAreQuieter) {
     }
   for (int p = 0; p < ravek::kSoundPacks; ++p)
     EXPECT_LT(loudness_db(render(p, 1, 0, 0)), loudness_db(render(p, 0, 0, 0)) - 2) << pack_name(p);
+}
+
+// Every press a pack can play: each kind's variants and the keys with their own recordings.
+std::vector<ravek::Samples> presses(int pack) {
+  std::vector<ravek::Samples> out;
+  for (int k = 0; k < ravek::kSoundKinds; k += 2)
+    for (int v = 0; v < kVariants; ++v) out.push_back(render(pack, k, v, 0));
+  for (uint16_t key : kRealKeys) out.push_back(render(pack, key == 32 ? 2 : 0, 0, key));
+  return out;
+}
+
+std::vector<Measure> measured(const std::vector<ravek::Samples>& sounds) {
+  std::vector<Measure> m;
+  for (const ravek::Samples& s : sounds) m.push_back(measure(s, kRate));
+  return m;
+}
+
+// A key press is a broadband click, not a chime: every press of every pack is at least as
+// noise-like as nine in ten of a real keyboard's, and holds most of its energy in its
+// first 10 ms.
+TEST(SoundGen, PressesAreClicksNotTones) {
+  for (int p = 0; p < ravek::kSoundPacks; ++p) {
+    const std::vector<Measure> m = measured(presses(p));
+    for (size_t i = 0; i < m.size(); ++i)
+      EXPECT_GE(m[i].flatness, kReferenceFlatnessP10) << pack_name(p) << " press " << i;
+    EXPECT_GT(summarise(m).median.early_share, 0.6) << pack_name(p);
+  }
+}
+
+// The same, held against the recordings themselves where they are installed: each pack's
+// presses lie within the real presses' range in every figure the report prints.
+TEST(SoundGen, PacksLieWithinTheReferenceRecordings) {
+  const std::vector<Measure> ref = reference_presses();
+  if (ref.empty()) GTEST_SKIP() << "the reference recordings are not installed (" << kReferenceDir << ")";
+  const Summary r = summarise(ref);
+  EXPECT_NEAR(r.p10.flatness, kReferenceFlatnessP10, 0.001) << "the figure used where they are missing";
+  for (int p = 0; p < ravek::kSoundPacks; ++p) {
+    const Summary s = summarise(measured(presses(p)));
+    EXPECT_GE(s.lo.flatness, r.p10.flatness) << pack_name(p);
+    EXPECT_LE(s.median.flatness, r.hi.flatness) << pack_name(p);
+    EXPECT_GE(s.median.early_share, r.lo.early_share) << pack_name(p);
+    EXPECT_LE(s.median.early_share, r.hi.early_share) << pack_name(p);
+    EXPECT_GE(s.median.decay_ms, r.lo.decay_ms) << pack_name(p);
+    EXPECT_LE(s.median.decay_ms, r.hi.decay_ms) << pack_name(p);
+    EXPECT_GE(s.median.centroid_hz, r.lo.centroid_hz) << pack_name(p);
+    EXPECT_LE(s.median.centroid_hz, r.hi.centroid_hz) << pack_name(p);
+  }
+}
+
+// A release is the top-out, not a quieter press: the slider strikes the top housing and
+// rings the keycap rather than the plate, so it sounds higher.
+TEST(SoundGen, ReleasesSoundHigherThanPresses) {
+  for (int p = 0; p < ravek::kSoundPacks; ++p) {
+    double press = 0, release = 0;
+    for (int v = 0; v < kVariants; ++v) {
+      press += centroid_hz(render(p, 0, v, 0));
+      release += centroid_hz(render(p, 1, v, 0));
+    }
+    EXPECT_GT(release, press * 1.03) << pack_name(p);
+  }
 }
 
 TEST(SoundGen, ResourcesReadBackWhole) {

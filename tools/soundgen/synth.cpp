@@ -1,15 +1,26 @@
-// The ten keyboard characters and how one key stroke is rendered.
+// The ten key switches and how one key stroke is rendered.
 //
-// A press: an optional tactile bump or click leaf, then (a few ms later) the bottom-out -
-// a short band of contact noise and the damped ringing modes of keycap, plate and case.
-// A release: the stem hitting the top of the housing, higher and quieter (a clicky switch
-// clicks again). The big keys ring lower and longer and their stabilisers rattle. Every
-// sound is brought to the same loudness (loudness_db) so that packs differ in character,
+// A stroke is a few mechanical contacts, each a short burst of noise (two hard parts meeting
+// for a fraction of a millisecond excite every frequency at once; the softer the parts, the
+// longer the burst and the duller its spectrum). Each contact sounds directly and rings
+// what it strikes: a few strong modes of keycap, plate and case at inharmonic frequencies,
+// dying in a few milliseconds, and the dense crowd of higher modes, which decays as a
+// noise-like tail.
+//
+// A press: a tactile bump (the stem's leg riding over the leaf) or a click (jacket, leaf or
+// bar snapping), then the bottom-out (stem on housing, keycap on the top housing) and the
+// knocks of the parts settling; the big keys' stabilisers knock after it. A release: a clicky
+// switch clicks again, then the top-out: the stem's slider striking the top housing, which
+// rings the keycap but not the plate, so it sounds higher and thinner.
+//
+// Every sound is brought to the same loudness (loudness_db), so packs differ in character,
 // not in level.
 #include "synth.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "analysis.h"
 
 namespace soundgen {
 
@@ -22,50 +33,78 @@ struct Mode {
   double hz, decay_ms, amp;
 };
 
-struct Character {
+// One contact: amp 0 is none; `ms` how long the parts press on each other; `bright_hz`
+// where the spectrum of the impact starts to fall (hard plastic high, a rubber dome low).
+struct Contact {
+  double amp, ms, bright_hz;
+};
+
+// What a contact rings: the strong modes, and the dense tail.
+struct Body {
+  Mode modes[4];
+  double tail_ms, tail_amp, tail_hz;
+};
+
+struct Switch {
   const char* name;
-  Mode body[4];
-  double noise_hz, noise_q, noise_ms, noise_amp;  // contact transient
-  double click_hz, click_amp;                     // click leaf (0: none)
-  double bump_amp;                                // tactile bump (0: none)
-  double lead_ms;                                 // bump or click before the bottom-out
-  double lowpass_hz, attack_ms;
-  double release_pitch, release_db, release_click;
-  double big_scale;                               // big keys' modes, relative
+  Contact bump;            // tactile bump at the start of a press
+  Contact click;           // click at the start of a press (leaf, jacket or bar)
+  Mode click_modes[2];     // what the click rings: the switch's own housing
+  double lead_ms;          // bump or click to bottom-out
+  Contact bottom;
+  Body body;
+  double rebound;          // the knocks after each stop, relative to it
+  Contact top;             // top-out on release
+  double top_pitch;        // the top-out's modes relative to the bottom-out's
+  double release_click;    // the upstroke's click, relative to the press's
+  double release_db;
+  double muffle_hz, muffle_floor;  // the whole board's damping: a corner and what passes above it
+  double big_scale;        // the big keys' modes, relative
 };
 
 // clang-format off
-constexpr Character kPacks[ravek::kSoundPacks] = {
-  // Creamy (NK Cream): smooth, lubed, rounded mids.
-  {"creamy",  {{620, 18, 1}, {1250, 12, 0.5}, {2300, 6, 0.2}, {3400, 4, 0.08}},
-   2500, 1.2, 0.6, 0.35,  0, 0,  0, 0,  5000, 0.6,  1.25, -5, 0,  0.8},
-  // Thock (Holy Panda): deep, strong tactile bump, heavy bottom-out.
-  {"thock",   {{380, 20, 1}, {760, 14, 0.45}, {1150, 10, 0.25}, {2600, 4, 0.08}},
-   1500, 1.0, 0.8, 0.3,  0, 0,  0.35, 9,  3800, 0.4,  1.3, -5, 0,  0.8},
-  // Clicky (Cherry MX Blue): a sharp leaf click ahead of a bright bottom-out, and on release.
-  {"clicky",  {{1500, 10, 0.6}, {2900, 7, 0.4}, {4200, 5, 0.25}, {900, 12, 0.3}},
-   5000, 2.0, 0.3, 0.5,  4300, 1.0,  0, 7,  11000, 0,  1.15, -4, 0.7,  0.85},
-  // Classic (Cherry MX Brown): plasticky mids, a light bump.
-  {"classic", {{1100, 12, 1}, {2100, 8, 0.5}, {3300, 5, 0.25}, {600, 14, 0.25}},
-   3000, 1.2, 0.5, 0.4,  0, 0,  0.2, 6,  7000, 0.2,  1.2, -5, 0,  0.85},
-  // Soft (Topre): muffled, cushioned, slow attack.
-  {"soft",    {{480, 16, 1}, {900, 10, 0.35}, {1500, 6, 0.12}, {2200, 3, 0.04}},
-   1200, 0.8, 1.2, 0.2,  0, 0,  0.25, 5,  2600, 2.0,  1.2, -6, 0,  0.85},
-  // Crisp (Kailh Box Turquoise): bright, tight, a click bar.
-  {"crisp",   {{2200, 6, 0.7}, {3600, 5, 0.5}, {5200, 3, 0.3}, {1200, 8, 0.25}},
-   6000, 1.5, 0.25, 0.7,  5500, 0.6,  0, 4,  11500, 0,  1.1, -4, 0.3,  0.85},
-  // Linear (Cherry MX Red): smooth travel, a clean mid bottom-out.
-  {"linear",  {{900, 14, 1}, {1800, 9, 0.45}, {2800, 6, 0.2}, {500, 14, 0.2}},
-   2800, 1.0, 0.5, 0.35,  0, 0,  0, 0,  6000, 0.3,  1.25, -5, 0,  0.85},
-  // Deep (Cherry MX Black): heavy spring, low and long.
-  {"deep",    {{280, 24, 1}, {560, 16, 0.5}, {900, 12, 0.25}, {1700, 6, 0.1}},
-   1100, 0.9, 0.9, 0.25,  0, 0,  0, 0,  3200, 0.5,  1.35, -6, 0,  0.8},
-  // Oreo (EG Oreo): a muted low body with a short high pop.
-  {"oreo",    {{430, 17, 1}, {1900, 5, 0.45}, {860, 14, 0.35}, {2900, 3, 0.12}},
-   2200, 1.3, 0.5, 0.3,  0, 0,  0.3, 7,  4500, 0.3,  1.2, -5, 0,  0.85},
-  // Crystal (EG Crystal Purple): glassy, high, ringing housing.
-  {"crystal", {{2600, 18, 0.8}, {3900, 15, 0.55}, {5300, 12, 0.35}, {1300, 12, 0.3}},
-   4500, 2.5, 0.3, 0.35,  0, 0,  0, 0,  12000, 0,  1.1, -4, 0,  0.9},
+constexpr Switch kSwitches[ravek::kSoundPacks] = {
+  // Creamy (NK Cream): a linear in self-lubricating POM; a smooth, rounded, lowish clack.
+  {"creamy",  {0, 0, 0}, {0, 0, 0}, {}, 0,
+   {0.8, 0.4, 12000}, {{{560, 5, 0.64}, {1270, 4, 0.48}, {2150, 3, 0.36}, {3350, 2, 0.3}}, 8, 1.0, 5000},
+   0.12, {0.8, 0.3, 12000}, 1.25, 0, -5, 2450, 0.04, 0.8},
+  // Thock (Holy Panda): a strong bump, then a deep, heavy bottom-out that rings longer.
+  {"thock",   {0.5, 0.9, 8000}, {0, 0, 0}, {}, 4,
+   {0.8, 0.5, 10000}, {{{330, 8, 0.56}, {780, 6, 0.48}, {1450, 5, 0.4}, {2600, 3, 0.35}}, 8, 1.2, 4000},
+   0.3, {0.8, 0.3, 12000}, 1.35, 0, -5, 1800, 0.04, 0.8},
+  // Clicky (Cherry MX Blue): the jacket's sharp click well ahead of the bottom-out, and again
+  // on the way up.
+  {"clicky",  {0, 0, 0}, {0.9, 0.25, 16000}, {{4100, 1.8, 0.8}, {6300, 1.4, 0.5}}, 5,
+   {0.8, 0.3, 14000}, {{{1350, 3.5, 0.6}, {2650, 2.5, 0.5}, {3900, 2, 0.4}, {880, 4, 0.4}}, 8, 0.9, 8000},
+   0.2, {0.8, 0.25, 14000}, 1.2, 0.6, -4, 3500, 0.03, 0.85},
+  // Classic (Cherry MX Brown): a light bump and a plasticky mid bottom-out.
+  {"classic", {0.3, 0.8, 8000}, {0, 0, 0}, {}, 3,
+   {0.8, 0.3, 14000}, {{{1050, 4, 0.7}, {2350, 3, 0.5}, {3500, 2.5, 0.4}, {640, 5, 0.35}}, 8, 1.0, 7000},
+   0.25, {0.8, 0.25, 14000}, 1.2, 0, -5, 2950, 0.03, 0.85},
+  // Soft (Topre): the rubber dome cushions every contact; muted, rounded, a dull upstroke.
+  {"soft",    {0.3, 1.4, 4000}, {0, 0, 0}, {}, 3,
+   {0.8, 0.9, 6000}, {{{450, 6, 0.56}, {1050, 5, 0.4}, {1900, 3, 0.32}, {2800, 2, 0.25}}, 6, 1.1, 3000},
+   0.15, {0.8, 0.6, 8000}, 1.2, 0, -6, 2200, 0.04, 0.85},
+  // Crisp (Kailh Box Turquoise): a click bar snapping hard and bright, down and up.
+  {"crisp",   {0, 0, 0}, {0.8, 0.2, 16000}, {{5600, 1.2, 0.7}, {8300, 1, 0.4}}, 2.5,
+   {0.8, 0.25, 16000}, {{{2300, 2, 0.6}, {4100, 1.6, 0.5}, {6400, 1.2, 0.4}, {1250, 3, 0.35}}, 9, 1.1, 10000},
+   0.2, {0.8, 0.2, 16000}, 1.15, 0.8, -4, 5000, 0.04, 0.85},
+  // Linear (Cherry MX Red): smooth travel, a clean mid bottom-out, a faint spring.
+  {"linear",  {0, 0, 0}, {0, 0, 0}, {}, 0,
+   {0.8, 0.3, 12000}, {{{850, 4.5, 0.7}, {1900, 3.5, 0.5}, {3000, 2.5, 0.4}, {5800, 20, 0.05}}, 8, 1.0, 7000},
+   0.12, {0.8, 0.25, 12000}, 1.25, 0, -5, 2550, 0.03, 0.85},
+  // Deep (Cherry MX Black): a heavy spring driving a hard, low bottom-out.
+  {"deep",    {0, 0, 0}, {0, 0, 0}, {}, 0,
+   {0.8, 0.5, 9000}, {{{260, 8, 0.4}, {640, 6, 0.44}, {1200, 4, 0.4}, {2100, 3, 0.35}}, 8, 1.2, 3500},
+   0.15, {0.8, 0.35, 10000}, 1.35, 0, -6, 1900, 0.05, 0.8},
+  // Oreo (EG Oreo): a muted low body with a short, high pop.
+  {"oreo",    {0.35, 0.8, 6000}, {0, 0, 0}, {}, 3.5,
+   {0.8, 0.3, 12000}, {{{420, 6, 0.8}, {1900, 2, 0.6}, {1000, 4.5, 0.45}, {3000, 1.5, 0.35}}, 7, 1.0, 5000},
+   0.2, {0.8, 0.2, 14000}, 1.4, 0, -5, 3000, 0.03, 0.85},
+  // Crystal (EG Crystal Purple): a polycarbonate housing: glassy, high, a brief ring.
+  {"crystal", {0.25, 0.6, 10000}, {0, 0, 0}, {}, 3,
+   {0.8, 0.25, 16000}, {{{2300, 4, 0.7}, {3700, 3.5, 0.55}, {5600, 3, 0.45}, {1300, 4, 0.35}}, 8, 0.9, 9000},
+   0.25, {0.8, 0.2, 16000}, 1.1, 0, -4, 4000, 0.04, 0.9},
 };
 // clang-format on
 
@@ -80,29 +119,10 @@ struct Rng {
   double noise() { return 2 * unit() - 1; }
 };
 
-// RBJ band-pass biquad (constant peak gain).
-struct BandPass {
-  double b0, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  BandPass(double hz, double q) {
-    const double w = 2 * kPi * std::min(hz, kRate * 0.45) / kRate, alpha = std::sin(w) / (2 * q);
-    const double a0 = 1 + alpha;
-    b0 = alpha / a0;
-    b2 = -alpha / a0;
-    a1 = -2 * std::cos(w) / a0;
-    a2 = (1 - alpha) / a0;
-  }
-  double operator()(double x) {
-    const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
-};
+size_t at_ms(double ms) { return static_cast<size_t>(std::max(0.0, ms) * kRate / 1000); }
 
 void one_pole_lowpass(std::vector<double>& s, double hz) {
-  const double a = std::exp(-2 * kPi * hz / kRate);
+  const double a = std::exp(-2 * kPi * std::min(hz, kRate * 0.45) / kRate);
   double y = 0;
   for (double& v : s) v = y = (1 - a) * v + a * y;
 }
@@ -117,77 +137,153 @@ void one_pole_highpass(std::vector<double>& s, double hz) {
   }
 }
 
-size_t at_ms(double ms) { return static_cast<size_t>(std::max(0.0, ms) * kRate / 1000); }
-
-// A burst of band-passed noise decaying with time constant `ms`.
-void add_noise(std::vector<double>& out, double start_ms, double hz, double q, double ms, double amp, Rng& rng) {
-  BandPass bp(hz, q);
-  const size_t first = at_ms(start_ms), n = std::min(out.size() - std::min(out.size(), first), at_ms(ms * 8) + 1);
-  for (size_t i = 0; i < n; ++i) {
-    const double t = 1000.0 * static_cast<double>(i) / kRate;
-    out[first + i] += amp * 4 * bp(rng.noise()) * std::exp(-t / ms);
+// Scales a part of a sound to the energy of a 1 ms burst at full scale, so that the
+// switches' tables weigh the parts by what the ear gets of each.
+void normalise(std::vector<double>& s) {
+  double energy = 0;
+  for (double v : s) energy += v * v;
+  if (energy > 0) {
+    const double g = std::sqrt(static_cast<double>(at_ms(1)) / energy);
+    for (double& v : s) v *= g;
   }
 }
 
-// A damped ringing mode with a 0.3 ms onset.
-void add_mode(std::vector<double>& out, double start_ms, const Mode& m, Rng& rng) {
-  const size_t first = at_ms(start_ms);
-  const double phase = rng.unit() * 2 * kPi, w = 2 * kPi * std::min(m.hz, kRate * 0.45) / kRate;
-  for (size_t i = first; i < out.size(); ++i) {
-    const double t = 1000.0 * static_cast<double>(i - first) / kRate;
-    const double env = std::exp(-t / m.decay_ms) * std::min(1.0, t / 0.3);
-    if (env < 1e-4 && t > 1) break;
-    out[i] += m.amp * env * std::sin(w * static_cast<double>(i - first) + phase);
+// The impact itself: noise under the contact's envelope (rising in 40 µs, falling with
+// `ms`), its spectrum falling above `bright_hz`.
+std::vector<double> impact(const Contact& c, Rng& rng) {
+  std::vector<double> e(at_ms(c.ms * 7 + 0.3));
+  for (size_t i = 0; i < e.size(); ++i) {
+    const double t = 1000.0 * static_cast<double>(i) / kRate;
+    e[i] = rng.noise() * (1 - std::exp(-t / 0.04)) * std::exp(-t / c.ms);
   }
+  one_pole_lowpass(e, c.bright_hz);
+  normalise(e);
+  return e;
+}
+
+// A mode struck by the impact: a two-pole resonator driven by it.
+std::vector<double> ring(const std::vector<double>& e, const Mode& m, size_t length) {
+  const double w = 2 * kPi * std::min(m.hz, kRate * 0.45) / kRate, r = std::exp(-1000.0 / (m.decay_ms * kRate));
+  const double a1 = 2 * r * std::cos(w), a2 = -r * r;
+  std::vector<double> y(length);
+  double y1 = 0, y2 = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const double v = (i < e.size() ? e[i] : 0) + a1 * y1 + a2 * y2;
+    y2 = y1;
+    y1 = y[i] = v;
+  }
+  normalise(y);
+  return y;
+}
+
+// The dense modes' tail: noise decaying with `ms` after a 0.3 ms rise. Its spectrum falls
+// above a corner that starts at `hz` and sinks as it rings, since the higher a mode, the
+// faster the plastic damps it.
+std::vector<double> tail(double ms, double hz, Rng& rng) {
+  std::vector<double> t(at_ms(ms * 7));
+  double y = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const double at = 1000.0 * static_cast<double>(i) / kRate;
+    const double corner = std::min(hz * std::exp(-at / (2 * ms)), kRate * 0.45);
+    const double a = std::exp(-2 * kPi * corner / kRate);
+    y = (1 - a) * rng.noise() + a * y;
+    t[i] = y * std::min(1.0, at / 0.3) * std::exp(-at / ms);
+  }
+  one_pole_highpass(t, 150);
+  normalise(t);
+  return t;
+}
+
+void mix(std::vector<double>& out, size_t at, const std::vector<double>& s, double gain) {
+  for (size_t i = 0; i < s.size() && at + i < out.size(); ++i) out[at + i] += gain * s[i];
+}
+
+// How a body answers one stroke: its modes moved by `pitch` and their decays by `decay`.
+struct Strike {
+  double pitch = 1, decay = 1;
+};
+
+// One contact at `start_ms` and what it rings.
+void contact(std::vector<double>& out, double start_ms, const Contact& c, const Mode* modes, size_t count,
+             const Body* body, Strike how, Rng& rng) {
+  if (c.amp <= 0) return;
+  const Contact jittered{c.amp, rng.around(c.ms, 0.15), rng.around(c.bright_hz, 0.1)};
+  const std::vector<double> e = impact(jittered, rng);
+  const size_t at = at_ms(start_ms);
+  const double amp = rng.around(c.amp, 0.1);
+  mix(out, at, e, amp);
+  for (size_t k = 0; k < count; ++k) {
+    const Mode m{rng.around(modes[k].hz * how.pitch, 0.04), rng.around(modes[k].decay_ms * how.decay, 0.1),
+                 modes[k].amp};
+    mix(out, at, ring(e, m, at_ms(m.decay_ms * 7)), amp * rng.around(m.amp, 0.15));
+  }
+  if (body && body->tail_amp > 0)
+    mix(out, at, tail(body->tail_ms * how.decay, body->tail_hz * how.pitch, rng), amp * body->tail_amp);
+}
+
+// A stop is never one clean blow: keycap, stem legs and spring settle in a few smaller
+// knocks over the next milliseconds, each weaker than the last.
+void chatter(std::vector<double>& out, double start_ms, Contact c, double amp, const Body& b, Strike how, Rng& rng) {
+  double at = start_ms;
+  c.amp *= amp;
+  for (int k = 0; k < 3; ++k) {
+    at += rng.around(0.7 + 0.8 * k, 0.4);
+    contact(out, at, c, b.modes, 4, nullptr, how, rng);
+    c.amp *= 0.6;
+  }
+}
+
+// The stabiliser of a big key: its wire knocking in the housings after the bottom-out.
+void stabiliser(std::vector<double>& out, double bottom_ms, int cls, double pitch, Rng& rng) {
+  const Mode wire[2] = {{2900, 2.5, 0.5}, {4500, 2, 0.3}};
+  const Mode bar[1] = {{cls == 1 ? 190.0 : 300.0, 5, 0.3}};  // the long keycap bending
+  Strike low;
+  low.pitch = pitch;
+  contact(out, bottom_ms, {0.4, 0.4, 8000}, bar, 1, nullptr, low, rng);
+  const int knocks = cls == 1 ? 2 : 1;
+  for (int k = 0; k < knocks; ++k)
+    contact(out, bottom_ms + rng.around(4.0 + 4.0 * k, 0.3), {0.35, 0.15, 12000}, wire, 2, nullptr, {}, rng);
 }
 
 // The stroke itself; `key_shift` moves the modes as a key's place on the plate does.
-std::vector<double> stroke(const Character& c, int kind, Rng& rng, double key_shift) {
+std::vector<double> stroke(const Switch& sw, int kind, Rng& rng, double key_shift) {
   std::vector<double> s(at_ms(150), 0.0);
   const bool release = kind & 1;
   const int cls = kind >> 1;  // 0 plain, 1 space, 2 enter, 3 big
-  double pitch = key_shift * (cls == 0 ? 1.0 : c.big_scale * (cls == 1 ? 0.85 : cls == 2 ? 0.95 : 1.0));
-  double decay = cls == 0 ? 1.0 : cls == 1 ? 1.5 : 1.25;
-  double lead = 0;
+  Strike how;
+  how.pitch = key_shift * (cls == 0 ? 1.0 : sw.big_scale * (cls == 1 ? 0.85 : cls == 2 ? 0.95 : 1.0));
+  how.decay = cls == 0 ? 1.0 : cls == 1 ? 1.4 : 1.2;
+  const Body& b = sw.body;
   if (release) {
-    pitch *= c.release_pitch;
-    decay *= 0.6;
-    if (c.release_click > 0) {
-      add_noise(s, 0, c.click_hz * 1.1, 3, 0.25, c.release_click, rng);
-      add_mode(s, 0, {c.click_hz * 1.1, 2.5, c.release_click * 0.6}, rng);
-      lead = 3;
+    double lead = 0;
+    if (sw.release_click > 0) {
+      Contact click = sw.click;
+      click.amp *= sw.release_click;
+      Strike up;
+      up.pitch = 1.08;
+      contact(s, 0, click, sw.click_modes, 2, nullptr, up, rng);
+      lead = rng.around(2.5, 0.2);
     }
+    Strike top = how;
+    top.pitch *= sw.top_pitch;
+    top.decay *= 0.6;
+    contact(s, lead, sw.top, b.modes, 4, &b, top, rng);
+    chatter(s, lead, sw.top, sw.rebound, b, top, rng);
   } else {
-    if (c.bump_amp > 0) {
-      add_noise(s, 0, 700, 0.8, 1.5, c.bump_amp, rng);
-      add_mode(s, 0, {rng.around(650, 0.05), 4, c.bump_amp * 0.5}, rng);
-    }
-    if (c.click_amp > 0) {
-      add_noise(s, 0, rng.around(c.click_hz, 0.04), 3, 0.3, c.click_amp, rng);
-      add_mode(s, 0, {rng.around(c.click_hz, 0.04), 3, c.click_amp * 0.7}, rng);
-    }
-    if (c.bump_amp > 0 || c.click_amp > 0) lead = rng.around(c.lead_ms, 0.15);
+    double lead = 0;
+    if (sw.bump.amp > 0 || sw.click.amp > 0) lead = rng.around(sw.lead_ms, 0.15);
+    contact(s, 0, sw.bump, nullptr, 0, nullptr, {}, rng);
+    contact(s, 0, sw.click, sw.click_modes, 2, nullptr, {}, rng);
+    contact(s, lead, sw.bottom, b.modes, 4, &b, how, rng);
+    chatter(s, lead, sw.bottom, sw.rebound, b, how, rng);
+    if (cls != 0) stabiliser(s, lead, cls, how.pitch, rng);
   }
-  add_noise(s, lead, rng.around(c.noise_hz * (release ? 1.2 : 1.0), 0.05), c.noise_q, c.noise_ms,
-            c.noise_amp * (release ? 0.7 : 1.0), rng);
-  for (const Mode& m : c.body)
-    add_mode(s, lead, {rng.around(m.hz * pitch, 0.04), rng.around(m.decay_ms * decay, 0.1), rng.around(m.amp, 0.15)},
-             rng);
-  if (!release && cls != 0) {
-    // Stabiliser rattle: the wire and its housings knock once or twice after the bottom-out.
-    const int knocks = cls == 1 ? 2 : 1;
-    for (int k = 0; k < knocks; ++k) {
-      const double t = lead + rng.around(7.0 + 6.0 * k, 0.3);
-      add_noise(s, t, rng.around(3200, 0.1), 2, 0.4, 0.22, rng);
-      add_mode(s, t, {rng.around(1800 * pitch, 0.08), 5, 0.18}, rng);
-    }
-  }
-  one_pole_lowpass(s, c.lowpass_hz);
-  one_pole_lowpass(s, c.lowpass_hz * 1.5);
+  // The board's damping, which takes the edge off but lets the impact's top through. The
+  // top-out reaches the ear from the keycap, not through the case, and is damped less.
+  std::vector<double> dull = s;
+  one_pole_lowpass(dull, sw.muffle_hz * (release ? 1.4 : 1.0));
+  for (size_t i = 0; i < s.size(); ++i) s[i] = dull[i] + sw.muffle_floor * s[i];
   one_pole_highpass(s, 60);
-  const size_t attack = at_ms(c.attack_ms);
-  for (size_t i = 0; i < attack && i < s.size(); ++i)
-    s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack));
   return s;
 }
 
@@ -236,10 +332,10 @@ ravek::Samples finish(std::vector<double> s, double target_db) {
 
 }  // namespace
 
-const char* pack_name(int pack) { return pack >= 0 && pack < ravek::kSoundPacks ? kPacks[pack].name : ""; }
+const char* pack_name(int pack) { return pack >= 0 && pack < ravek::kSoundPacks ? kSwitches[pack].name : ""; }
 
 ravek::Samples render(int pack, int kind, int variant, uint16_t key) {
-  const Character& c = kPacks[pack];
+  const Switch& sw = kSwitches[pack];
   Rng rng{static_cast<uint32_t>(pack * 7919 + kind * 613 + variant * 97 + key * 31 + 1)};
   double key_shift = 1;
   if (key != 0) {
@@ -247,8 +343,8 @@ ravek::Samples render(int pack, int kind, int variant, uint16_t key) {
     key_shift = place.around(1.0, 0.05);
   }
   const bool release = kind & 1;
-  const double target = kTargetDb + (release ? c.release_db : 0) + ((kind >> 1) != 0 ? 1 : 0);
-  return finish(stroke(c, kind, rng, key_shift), target);
+  const double target = kTargetDb + (release ? sw.release_db : 0) + ((kind >> 1) != 0 ? 1 : 0);
+  return finish(stroke(sw, kind, rng, key_shift), target);
 }
 
 std::vector<uint8_t> variants_resource() {
@@ -277,48 +373,6 @@ double loudness_db(const ravek::Samples& s) {
   return window_loudness_db(d);
 }
 
-double centroid_hz(const ravek::Samples& s) {
-  const size_t n = std::min(s.size(), at_ms(40));
-  double num = 0, den = 0;
-  for (size_t k = 1; k < n / 2; ++k) {
-    double re = 0, im = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const double w = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(n));
-      const double a = 2 * kPi * static_cast<double>(k * i) / static_cast<double>(n);
-      re += w * s[i] * std::cos(a);
-      im -= w * s[i] * std::sin(a);
-    }
-    const double mag = std::sqrt(re * re + im * im);
-    num += mag * static_cast<double>(k) * kRate / static_cast<double>(n);
-    den += mag;
-  }
-  return den > 0 ? num / den : 0;
-}
-
-std::vector<uint8_t> wav(const ravek::Samples& s, uint32_t rate) {
-  std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  const auto bytes = static_cast<uint32_t>(s.size() * 2);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  u32(36 + bytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  u32(bytes);
-  for (int16_t v : s) u16(static_cast<uint16_t>(v));
-  return out;
-}
+double centroid_hz(const ravek::Samples& s) { return measure(s, kRate).centroid_hz; }
 
 }  // namespace soundgen

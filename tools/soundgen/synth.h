@@ -1,7 +1,8 @@
-// The synthetic sound packs: ten keyboard characters made from a small physical sketch of a
-// key stroke (a filtered-noise contact transient, the damped ringing modes of keycap, plate
-// and case, an optional click leaf and tactile bump, stabiliser rattle on the big keys),
-// rendered deterministically so that every build carries the same packs.
+// The synthetic sound packs: ten key switches made from a small physical sketch of a key
+// stroke (noise-excited contacts - bump or click, bottom-out, rebound, top-out on release -
+// each ringing a few short inharmonic modes of keycap, plate and case and a noise-like tail;
+// stabiliser knocks on the big keys), rendered deterministically so that every build carries
+// the same packs.
 //
 // Portable and dependency-free: the build compiles it for the host and runs it to write
 // the program's resources, also in the Windows cross build.
@@ -15,7 +16,8 @@
 
 namespace soundgen {
 
-inline constexpr uint32_t kRate = 22050;
+// High enough for a click's edge, much of which lies above 11 kHz.
+inline constexpr uint32_t kRate = 44100;
 inline constexpr int kVariants = 3;  // per pack and kind
 
 // The keys that get recordings of their own in every pack, with their kinds' classes.
@@ -34,10 +36,7 @@ std::vector<uint8_t> real_keys_resource();
 // Loudness of a sound as the ear weighs a short click, dB relative to full scale: the
 // loudest 10 ms of the sound after the low end is rolled off.
 double loudness_db(const ravek::Samples& s);
-// Spectral centroid of the sound's first 40 ms, Hz.
+// Spectral centroid of the sound's first 40 ms, Hz (as analysis.h measures it).
 double centroid_hz(const ravek::Samples& s);
-
-// A mono 16-bit WAV file of the samples.
-std::vector<uint8_t> wav(const ravek::Samples& s, uint32_t rate);
 
 }  // namespace soundgen
