@@ -1,8 +1,10 @@
 // ravek-core: the macro application. Builds the state record, loads the settings, starts
 // the input monitor and the window, runs the frame loop, and shuts down in the reverse
-// order: threads first, then the settings are saved and the window library goes.
+// order: threads first, then the settings are saved and the window library goes. With
+// "--diagnostics FILE" it only writes the diagnostics report and ends.
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "ball_fire.h"
 #include "calibration_link.h"
 #include "command_line.h"
+#include "diagnostics.h"
 #include "game_guard.h"
 #include "host.h"
 #include "hotkeys.h"
@@ -29,15 +32,60 @@
 #include "profiles.h"
 #include "service_link.h"
 #include "service_update.h"
+#include "utf16_win32.h"
 
 namespace rvapp {
 namespace {
 
 constexpr wchar_t kCaption[] = L"ravek";
 
+constexpr ui::WindowDesc kWindow{.title = L"ravek",
+                                 .width = 1080,
+                                 .height = 700,
+                                 .drag_height = 46,
+                                 .drag_right = 92,
+                                 .own_input_tag = ravek::tag_spam};
+
 int fail(const wchar_t* message) {
   MessageBoxW(nullptr, message, kCaption, MB_OK | MB_ICONERROR);
   return 1;
+}
+
+// The clipboard as Unicode text with CR LF line ends, owned by the main window (a clipboard
+// opened without a window may refuse the data).
+bool copy_to_clipboard(const std::string& text) {
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::wstring wide = ravek::utf16(crlf);
+  const HWND owner = static_cast<HWND>(ImGui::GetMainViewport()->PlatformHandleRaw);
+  if (wide.empty() || !OpenClipboard(owner)) return false;
+  bool ok = false;
+  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t))) {
+    if (void* to = GlobalLock(mem)) {
+      std::memcpy(to, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+      GlobalUnlock(mem);
+      ok = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, mem);
+    }
+    if (!ok) GlobalFree(mem);  // the clipboard owns it only once taken
+  }
+  CloseClipboard();
+  return ok;
+}
+
+// "--diagnostics FILE": the window is made but never shown (as for a shot), so that the
+// report names the graphics path this PC really takes; the paths a normal start would try
+// later are tried once; then the report is written and the program ends.
+int write_diagnostics_and_end(const CommandLine& cl, int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  args.insert(args.end(), {"--shot", cl.diagnostics});
+  std::vector<char*> argp;
+  for (std::string& a : args) argp.push_back(a.data());
+  const bool window = ui::init(kWindow, static_cast<int>(argp.size()), argp.data());
+  if (!window) diag::note_error("window", "DirectX 11 is not available");
+  probe_platform_paths();
+  const bool written = write_diagnostics(std::filesystem::u8path(cl.diagnostics));
+  if (window) ui::shutdown();
+  return written ? 0 : 1;
 }
 
 void bind_hooks() {
@@ -49,6 +97,7 @@ void bind_hooks() {
   bind_mouse_lock_hooks();
   g_hooks.ball_fire = ball_fire;
   g_hooks.key_sound = key_sound;
+  g_hooks.copy_text = copy_to_clipboard;
 }
 
 int run(int argc, char** argv) {
@@ -66,6 +115,7 @@ int run(int argc, char** argv) {
   apply_lang_option(cl);
   load_profiles();
   apply_overrides(cl, app);
+  if (!cl.diagnostics.empty()) return write_diagnostics_and_end(cl, argc, argv);
 
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
   apply_key();
@@ -78,13 +128,7 @@ int run(int argc, char** argv) {
 
   if (!app.monitor.start(on_input)) return fail(L"Raw input registration failed.");
 
-  const ui::WindowDesc desc{.title = L"ravek",
-                            .width = 1080,
-                            .height = 700,
-                            .drag_height = 46,
-                            .drag_right = 92,
-                            .own_input_tag = ravek::tag_spam};
-  if (!ui::init(desc, argc, argv)) return fail(L"DirectX 11 is not available.");
+  if (!ui::init(kWindow, argc, argv)) return fail(L"DirectX 11 is not available.");
   bind_overlay();
   if (cl.fake_player) {
     const std::filesystem::path log = ui::Settings::dir() / "fake-player.log";

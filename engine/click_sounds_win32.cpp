@@ -10,8 +10,10 @@
 #include <xaudio2.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "click_sounds.h"
+#include "trail.h"
 
 namespace ravek {
 
@@ -66,17 +68,30 @@ class XAudioDevice final : public SoundDevice {
 
   bool open(uint32_t rate) override {
     com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    const char* version = "XAudio2 2.9";
     dll_ = LoadLibraryW(L"xaudio2_9.dll");
-    if (!dll_) dll_ = LoadLibraryW(L"xaudio2_8.dll");
-    if (!dll_) return false;
+    if (!dll_) {
+      version = "XAudio2 2.8";
+      dll_ = LoadLibraryW(L"xaudio2_8.dll");
+    }
+    if (!dll_) return diag::fell_back(diag::Edge::audio, "silence", "XAudio2", HRESULT_FROM_WIN32(GetLastError()));
     auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(dll_, "XAudio2Create")));
-    if (!create || FAILED(create(&xaudio_, 0, XAUDIO2_ANY_PROCESSOR)) || !xaudio_) return false;
-    if (FAILED(xaudio_->CreateMasteringVoice(&master_, XAUDIO2_DEFAULT_CHANNELS, XAUDIO2_DEFAULT_SAMPLERATE, 0,
-                                             nullptr, nullptr, AudioCategory_GameEffects)))
-      return false;
+    HRESULT hr = create ? create(&xaudio_, 0, XAUDIO2_ANY_PROCESSOR) : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    if (FAILED(hr) || !xaudio_) return diag::fell_back(diag::Edge::audio, "silence", version, static_cast<uint32_t>(hr));
+    hr = xaudio_->CreateMasteringVoice(&master_, XAUDIO2_DEFAULT_CHANNELS, XAUDIO2_DEFAULT_SAMPLERATE, 0, nullptr,
+                                       nullptr, AudioCategory_GameEffects);
+    if (FAILED(hr)) return diag::fell_back(diag::Edge::audio, "silence", "the default sound device", static_cast<uint32_t>(hr));
     const WAVEFORMATEX f = format(rate, false);
     for (IXAudio2SourceVoice*& v : voices_)
-      if (FAILED(xaudio_->CreateSourceVoice(&v, &f, 0, 2.0f))) return false;
+      if (FAILED(hr = xaudio_->CreateSourceVoice(&v, &f, 0, 2.0f)))
+        return diag::fell_back(diag::Edge::audio, "silence", version, static_cast<uint32_t>(hr));
+    // The device's own name may carry the user's (a headset named after its owner).
+    XAUDIO2_VOICE_DETAILS device{};
+    master_->GetVoiceDetails(&device);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "default device, %u channels at %u Hz", device.InputChannels,
+                  device.InputSampleRate);
+    diag::note_path(diag::Edge::audio, version, "", 0, detail);
     return true;
   }
 

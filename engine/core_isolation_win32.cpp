@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "proc_win32.h"
+#include "trail.h"
 
 namespace ravek {
 
@@ -50,6 +51,8 @@ const CpuApi& cpu_api() {
     a.set_group_affinity = find_proc<decltype(a.set_group_affinity)>(k32, "SetThreadGroupAffinity");
     a.get_ideal = find_proc<decltype(a.get_ideal)>(k32, "GetThreadIdealProcessorEx");
     a.set_ideal = find_proc<decltype(a.set_ideal)>(k32, "SetThreadIdealProcessorEx");
+    if (a.get_cpu_sets && a.set_thread_cpu_sets) diag::note_path(diag::Edge::isolation, "CPU sets");
+    else diag::note_path(diag::Edge::isolation, "affinity masks", "CPU sets", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
     return a;
   }();
   return api;
@@ -184,7 +187,10 @@ bool ThreadPin::apply(int64_t cpu) {
   }
   if (api.set_thread_cpu_sets) {
     const std::vector<ULONG> ids = ulongs(plan->engine_ids);
-    held = api.set_thread_cpu_sets(self, ids.data(), static_cast<ULONG>(ids.size())) || held;
+    const bool sets = api.set_thread_cpu_sets(self, ids.data(), static_cast<ULONG>(ids.size()));
+    const uint32_t code = sets ? 0 : HRESULT_FROM_WIN32(GetLastError());
+    diag::note_path(diag::Edge::isolation, sets ? "CPU sets" : "affinity masks", sets ? "" : "CPU sets", code);
+    held = sets || held;
   }
   // The application's other threads default to every other processor.
   if (api.set_process_cpu_sets) {

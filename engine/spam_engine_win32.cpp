@@ -13,6 +13,7 @@
 #include "keystroke_win32.h"
 #include "proc_win32.h"
 #include "spam_engine.h"
+#include "trail.h"
 
 namespace ravek {
 
@@ -63,7 +64,9 @@ class Win32Host final : public EngineHost {
     opt_out_of_power_throttling();
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     timer_ = CreateWaitableTimerExW(nullptr, nullptr, kTimerHighResolution, TIMER_ALL_ACCESS);
+    if (timer_) diag::note_path(diag::Edge::timer, "high-resolution timer");
     if (!timer_) {
+      diag::note_path(diag::Edge::timer, "plain timer at 1 ms", "high-resolution timer", HRESULT_FROM_WIN32(GetLastError()));
       // Without a high-resolution timer, a plain one is only as fine as the system tick.
       timeBeginPeriod(1);
       coarse_timer_ = true;

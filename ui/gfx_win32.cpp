@@ -15,6 +15,8 @@
 #include "com_win32.h"
 #include "host_state_win32.h"
 #include "proc_win32.h"
+#include "trail.h"
+#include "utf16_win32.h"
 
 namespace ui::host {
 
@@ -61,16 +63,19 @@ DXGI_SWAP_CHAIN_DESC1 chain_desc(UINT w, UINT h, DXGI_ALPHA_MODE alpha) {
   return d;
 }
 
-bool create_composition_chain(HWND hwnd, IDXGIDevice* dxgi, UINT w, UINT h) {
+// `code` receives the failing call's result.
+bool create_composition_chain(HWND hwnd, IDXGIDevice* dxgi, UINT w, UINT h, HRESULT& code) {
   auto create = ravek::find_proc<DCompCreateDeviceFn>(LoadLibraryW(L"dcomp.dll"), "DCompositionCreateDevice");
+  code = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
   if (!create) return false;
   DXGI_SWAP_CHAIN_DESC1 d = chain_desc(w, h, DXGI_ALPHA_MODE_PREMULTIPLIED);
-  if (FAILED(g_factory->CreateSwapChainForComposition(g_device, &d, nullptr, &g_swap))) return false;
+  if (FAILED(code = g_factory->CreateSwapChainForComposition(g_device, &d, nullptr, &g_swap))) return false;
+  const auto step = [&code](HRESULT hr) { return SUCCEEDED(code = hr); };
   const bool ok =
-      SUCCEEDED(create(dxgi, __uuidof(IDCompositionDevice), reinterpret_cast<void**>(&g_dcomp))) &&
-      SUCCEEDED(g_dcomp->CreateTargetForHwnd(hwnd, TRUE, &g_dcomp_target)) &&
-      SUCCEEDED(g_dcomp->CreateVisual(&g_dcomp_visual)) && SUCCEEDED(g_dcomp_visual->SetContent(g_swap)) &&
-      SUCCEEDED(g_dcomp_target->SetRoot(g_dcomp_visual)) && SUCCEEDED(g_dcomp->Commit());
+      step(create(dxgi, __uuidof(IDCompositionDevice), reinterpret_cast<void**>(&g_dcomp))) &&
+      step(g_dcomp->CreateTargetForHwnd(hwnd, TRUE, &g_dcomp_target)) &&
+      step(g_dcomp->CreateVisual(&g_dcomp_visual)) && step(g_dcomp_visual->SetContent(g_swap)) &&
+      step(g_dcomp_target->SetRoot(g_dcomp_visual)) && step(g_dcomp->Commit());
   if (!ok) {
     release(g_dcomp_visual);
     release(g_dcomp_target);
@@ -120,6 +125,17 @@ bool create_offscreen() {
   return ok;
 }
 
+// The chain in use and the adapter drawing it (its name is the graphics card's, nothing
+// of the user's).
+void note_graphics_path(IDXGIAdapter* adapter, HRESULT dcomp_code) {
+  DXGI_ADAPTER_DESC a{};
+  const std::string card = adapter && SUCCEEDED(adapter->GetDesc(&a)) ? ravek::utf8(a.Description) : "unknown adapter";
+  if (g_dcomp)
+    diag::note_path(diag::Edge::graphics, "DirectComposition", "", 0, card);
+  else
+    diag::note_path(diag::Edge::graphics, "plain swap chain", "DirectComposition", static_cast<uint32_t>(dcomp_code), card);
+}
+
 }  // namespace
 
 D3D11_TEXTURE2D_DESC texture_desc(UINT w, UINT h, D3D11_USAGE usage, UINT bind, UINT misc) {
@@ -148,7 +164,9 @@ bool create_graphics(HWND hwnd, UINT w, UINT h) {
     dxgi->SetMaximumFrameLatency(1);
     ok = SUCCEEDED(dxgi->GetAdapter(&adapter)) && SUCCEEDED(adapter->GetParent(IID_PPV_ARGS(&g_factory)));
   }
-  if (ok) ok = create_composition_chain(hwnd, dxgi, w, h) || create_window_chain(hwnd, w, h);
+  HRESULT dcomp_code = S_OK;
+  if (ok) ok = create_composition_chain(hwnd, dxgi, w, h, dcomp_code) || create_window_chain(hwnd, w, h);
+  if (ok) note_graphics_path(adapter, dcomp_code);
   if (adapter) adapter->Release();
   if (dxgi) dxgi->Release();
   if (ok) create_rtv();

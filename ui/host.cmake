@@ -7,7 +7,7 @@ ravek_warnings(ravek_ui_placement)
 
 if(WIN32)
   add_library(ravek_ui_host STATIC host_win32.cpp gfx_win32.cpp layer_win32.cpp transition_win32.cpp)
-  target_link_libraries(ravek_ui_host PUBLIC ravek_ui_placement ravek_ui_layer ravek_ui_theme ravek_ui_background ravek_imgui_win32 ravek_platform
+  target_link_libraries(ravek_ui_host PUBLIC ravek_ui_placement ravek_ui_layer ravek_ui_theme ravek_ui_background ravek_imgui_win32 ravek_platform ravek_diagnostics
     d3d11 dxgi dwmapi windowscodecs ole32 shell32 uuid psapi)
   ravek_warnings(ravek_ui_host)
 endif()

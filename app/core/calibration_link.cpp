@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "app_settings.h"
+#include "diagnostics.h"
 #include "numbers.h"
 #include "hotkeys.h"
 #include "tunables.h"
@@ -61,6 +62,7 @@ void start_calibration() {
           a.cal_log.push_back(s);
         },
         measure);
+    note_calibration(r);
     // The result first: whoever sees `calibrating` fall reads it.
     a.cal_result = r.limit;
     a.calibrating = false;
@@ -114,6 +116,7 @@ void limit_watch() {
   const double tens = std::floor(0.9 * lab_avg(a.lab_sent, 10) / 10);
   if (!(tens * 10 >= kLowestLimit && tens * 10 < a.max_kps)) return;
   a.max_kps = static_cast<int>(tens) * 10;
+  note_limit_lowered(a.max_kps);
   apply_kps();
   save_settings();
   announce_lowered(a.max_kps);

@@ -44,13 +44,16 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       cl.page = std::clamp(ui::to_int(ui::read_number(*value)), 0, kPages - 1);
     } else if (a == "--motion-script") {
       cl.motion_script = *value;
+    } else if (a == "--diagnostics") {
+      cl.diagnostics = *value;
     }
   }
   return cl;
 }
 
 void apply_modes(const CommandLine& cl, App& app) {
-  app.shot_mode = cl.shot;
+  // Writing the diagnostics touches none of the user's files either.
+  app.shot_mode = cl.shot || !cl.diagnostics.empty();
   app.page = cl.page;
 }
 

@@ -12,6 +12,7 @@
 //   --shot, --motion    shot mode
 //   --motion-script FILE  motion script to play in shot mode
 //   --fake-player       the music card shows a stand-in player's track (tests, pictures)
+//   --diagnostics FILE  write the diagnostics report there and end, showing no window
 //
 // Each argument is compared whole. An option that takes a value uses the next argument,
 // which is then also looked at as an option itself; an empty value, or none (the option
@@ -39,6 +40,7 @@ struct CommandLine {
   std::optional<int> lang;  // ui::lang value
   int page = 0;
   std::string motion_script;
+  std::string diagnostics;  // the report's file; empty: a normal start
 };
 
 inline constexpr int kPages = 10;

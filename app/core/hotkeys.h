@@ -45,6 +45,7 @@ struct Hooks {
   std::function<void(uint16_t key)> react_key;             // ui::react_key
   std::function<double()> ui_time;                         // the GUI clock, seconds
   std::function<void()> limit_watch;                       // last step of handle_events
+  std::function<bool(const std::string& text)> copy_text;  // the clipboard; unset = false
 };
 extern Hooks g_hooks;
 

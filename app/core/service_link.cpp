@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app.h"
+#include "diagnostics.h"
 #include "hotkeys.h"
 #include "tunables.h"
 
@@ -57,7 +58,10 @@ void apply_cached_config(const ui::Settings& cache) {
 bool take_config(ravek::ConfigPoll& poll, ui::Settings& cache) {
   ravek::Reply last;
   std::optional<std::string> document;
-  if (!poll.take(last, document) || !document || !apply_config(*document)) return false;
+  if (!poll.take(last, document)) return false;
+  const bool applied = document && apply_config(*document);
+  note_poll(last, applied);
+  if (!applied) return false;
   if (cache.path().empty() || cache.str(ravek::kConfigCacheKey, "") == *document) return true;
   const std::optional<std::string> before =
       cache.has(ravek::kConfigCacheKey) ? std::optional(cache.str(ravek::kConfigCacheKey, "")) : std::nullopt;

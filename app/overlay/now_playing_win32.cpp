@@ -29,6 +29,7 @@
 #include "com_win32.h"
 #include "now_playing.h"
 #include "proc_win32.h"
+#include "trail.h"
 
 namespace rvapp {
 
@@ -240,16 +241,17 @@ class SystemSource final : public MediaSource {
   SystemSource& operator=(const SystemSource&) = delete;
 
   bool connect() override {
-    if (!loaded_) return false;
+    if (!loaded_) return diag::fell_back(diag::Edge::media, "none", "media session", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
     HSTRING name = nullptr;
     if (FAILED(rt_.create_string(kManagerClass, static_cast<UINT32>(wcslen(kManagerClass)), &name))) return false;
     IManagerStatics* statics = nullptr;
     const HRESULT hr = rt_.get_factory(name, kIidManagerStatics, reinterpret_cast<void**>(&statics));
     rt_.delete_string(name);
-    if (FAILED(hr) || !statics) return false;
+    if (FAILED(hr) || !statics) return diag::fell_back(diag::Edge::media, "none", "media session", static_cast<uint32_t>(hr));
     IAsyncOp<IManager*>* op = nullptr;
     const bool ok = SUCCEEDED(statics->RequestAsync(&op)) && await(op, 5000, &manager_) && manager_;
     statics->Release();
+    diag::note_path(diag::Edge::media, ok ? "media session" : "none", ok ? "" : "media session (no answer)");
     return ok;
   }
 

@@ -1,9 +1,11 @@
 // The About page ("Account" in the sidebar): the version and how updates come, the Discord
-// presence switch with its connection state, and the way back to the launcher.
+// presence switch with its connection state, the way back to the launcher, and the
+// diagnostics a player copies into a bug report.
 #include <string>
 
 #include "app.h"
 #include "app_settings.h"
+#include "diagnostics.h"
 #include "host.h"
 #include "hotkeys.h"
 #include "launcher_link.h"
@@ -31,6 +33,14 @@ void open_launcher_clicked() {
   flash(ui::tr("ravek.exe not found next to this app.", "ravek.exe не найден рядом с приложением."));
 }
 
+void copy_diagnostics_clicked() {
+  if (g_hooks.copy_text && g_hooks.copy_text(diagnostics_report()))
+    flash(ui::tr("Diagnostics copied: paste them into your bug report.",
+                 "Диагностика скопирована: вставьте её в сообщение об ошибке."));
+  else
+    flash(ui::tr("Could not copy the diagnostics.", "Не удалось скопировать диагностику."));
+}
+
 }  // namespace
 
 void page_account() {
@@ -49,7 +59,10 @@ void page_account() {
     ui::kv("Discord", discord_state(), connected ? ui::kFg : ui::kMute);
     if (notice) para(g->notice.c_str(), ui::kFg, 12.5f);
     ImGui::Dummy({0, 14 * s});
+    const ImVec2 row = ImGui::GetCursorScreenPos();
     if (ui::button(ui::tr("Open launcher", "Открыть лаунчер"), {190 * s, 36 * s})) open_launcher_clicked();
+    ImGui::SetCursorScreenPos({row.x + 202 * s, row.y});
+    if (ui::button(ui::tr("Copy diagnostics", "Скопировать диагностику"), {230 * s, 36 * s})) copy_diagnostics_clicked();
   }
   ui::end_section();
 }

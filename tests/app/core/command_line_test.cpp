@@ -110,5 +110,21 @@ TEST_F(Apply, AbsentOptionsLeaveTheSettings) {
   EXPECT_TRUE(app().curve.enabled);
 }
 
+// "--diagnostics FILE" names the report's file and, like a shot, keeps the user's files
+// untouched: a settings change made meanwhile is never saved.
+TEST_F(Apply, DiagnosticsWritesNothingOfTheUsers) {
+  EXPECT_EQ(parse({"--diagnostics", "C:\\report.txt"}).diagnostics, "C:\\report.txt");
+  EXPECT_EQ(parse({"--diagnostics"}).diagnostics, "");  // no value: a normal start
+  EXPECT_EQ(parse({}).diagnostics, "");
+  app().settings.values = {{"kps", "100"}};
+  ASSERT_TRUE(app().settings.save());
+  load_settings();
+  apply_modes(parse({"--diagnostics", "report.txt"}), app());
+  EXPECT_TRUE(app().shot_mode);
+  app().kps = 300;
+  save_settings();
+  EXPECT_EQ(on_disk().str("kps", ""), "100");
+}
+
 }  // namespace
 }  // namespace rvapp

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "diagnostics.h"
 #include "fake_desktop.h"
 #include "game_guard.h"
 #include "mouse_lock.h"
@@ -258,6 +259,29 @@ TEST_F(ServiceLink, OnlyDocumentsThatParseReplaceTheCache) {
     EXPECT_TRUE(app().macro_off) << c.what;
     EXPECT_EQ(ui::Settings(cache_path()).str("config", ""), kept) << c.what;
   }
+}
+
+// Each answer the frames take is kept for the diagnostics: its state, whether its document
+// verified, the service's error code.
+TEST_F(ServiceLink, EachAnswerIsNotedForTheDiagnostics) {
+  reset_diagnostics_notes();
+  ravek::ConfigPoll poll;
+  ui::Settings cache(cache_path());
+  poll.publish(ravek::Reply{ravek::ReplyStatus::ok, off_doc("kept"), {}});
+  ASSERT_TRUE(take_config(poll, cache));
+  EXPECT_EQ(gather_facts(false).poll.status, "ok");
+  EXPECT_TRUE(gather_facts(false).poll.verified);
+  EXPECT_TRUE(gather_facts(false).poll.macro_off);
+  poll.publish(ravek::Reply{ravek::ReplyStatus::refused, {}, "version_blocked"});
+  EXPECT_FALSE(take_config(poll, cache));
+  const diag::PollFacts p = gather_facts(false).poll;
+  EXPECT_EQ(p.polls, 2);
+  EXPECT_EQ(p.status, "refused");
+  EXPECT_EQ(p.error, "version_blocked");
+  EXPECT_FALSE(p.verified);
+  EXPECT_FALSE(take_config(poll, cache));
+  EXPECT_EQ(gather_facts(false).poll.polls, 2) << "nothing fresh, nothing noted";
+  reset_diagnostics_notes();
 }
 
 TEST_F(ServiceLink, NothingFreshNothingDone) {

@@ -1,6 +1,7 @@
 // The About page driven by a simulated mouse through a headless Dear ImGui context: the
 // Discord switch stores its setting and the state line follows at once; without a launcher
-// beside the program the button says so and the program goes on.
+// beside the program the button says so and the program goes on; the diagnostics button
+// hands the report to the clipboard and says whether it could.
 #include <gtest/gtest.h>
 
 #include "app_settings.h"
@@ -54,6 +55,26 @@ TEST_F(AccountPage, NoLauncherShowsTheNoticeAndKeepsRunning) {
   EXPECT_EQ(app().notice, "ravek.exe not found next to this app.");
   for (int i = 0; i < 10; ++i) step();  // the page goes on drawing
   EXPECT_EQ(ui_test::g_close_calls, 0);
+}
+
+TEST_F(AccountPage, CopyDiagnosticsHandsTheReportToTheClipboard) {
+  settle();
+  std::vector<std::string> copied;
+  g_hooks.copy_text = [&copied](const std::string& text) {
+    copied.push_back(text);
+    return true;
+  };
+  click("Copy diagnostics");
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0].rfind("ravek diagnostics\n", 0), 0u) << copied[0];
+  EXPECT_NE(copied[0].find("[platform paths]"), std::string::npos);
+  EXPECT_EQ(app().notice, "Diagnostics copied: paste them into your bug report.");
+
+  // A clipboard that refuses (another program holds it open) is said so.
+  g_hooks.copy_text = [](const std::string&) { return false; };
+  click("Copy diagnostics");
+  EXPECT_EQ(app().notice, "Could not copy the diagnostics.");
+  g_hooks.copy_text = nullptr;
 }
 
 }  // namespace
