@@ -37,6 +37,16 @@ class StreamCallback final : public IXAudio2VoiceCallback {
   void STDMETHODCALLTYPE OnLoopEnd(void*) override {}
   void STDMETHODCALLTYPE OnVoiceError(void*, HRESULT) override {}
 };
+
+// Runs on XAudio2's thread: a critical error means the engine's device is gone for good
+// (the endpoint was removed); the player makes a new engine on its next sound.
+class EngineCallback final : public IXAudio2EngineCallback {
+ public:
+  std::atomic<bool> lost{false};
+  void STDMETHODCALLTYPE OnProcessingPassStart() override {}
+  void STDMETHODCALLTYPE OnProcessingPassEnd() override {}
+  void STDMETHODCALLTYPE OnCriticalError(HRESULT) override { lost = true; }
+};
 #pragma GCC diagnostic pop
 
 WAVEFORMATEX format(uint32_t rate, bool float_samples) {
@@ -53,31 +63,53 @@ WAVEFORMATEX format(uint32_t rate, bool float_samples) {
 class XAudioDevice final : public SoundDevice {
  public:
   ~XAudioDevice() override {
-    // Reverse order of creation: the stream, its event, the voices, the engine.
-    if (stream_) stream_->DestroyVoice();
-    if (callback_.event) CloseHandle(callback_.event);
-    for (IXAudio2SourceVoice* v : voices_)
-      if (v) v->DestroyVoice();
-    if (master_) master_->DestroyVoice();
-    if (xaudio_) xaudio_->Release();
+    close();
     if (dll_) FreeLibrary(dll_);
     if (com_) CoUninitialize();
   }
 
   bool open(uint32_t rate) override {
-    com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    dll_ = LoadLibraryW(L"xaudio2_9.dll");
+    if (!tried_com_) com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    tried_com_ = true;
+    if (!dll_) dll_ = LoadLibraryW(L"xaudio2_9.dll");
     if (!dll_) dll_ = LoadLibraryW(L"xaudio2_8.dll");
     if (!dll_) return false;
     auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(dll_, "XAudio2Create")));
     if (!create || FAILED(create(&xaudio_, 0, XAUDIO2_ANY_PROCESSOR)) || !xaudio_) return false;
+    engine_.lost = false;
+    xaudio_->RegisterForCallbacks(&engine_);
+    // The default device, whichever it is now: after a loss, the one the system took instead.
     if (FAILED(xaudio_->CreateMasteringVoice(&master_, XAUDIO2_DEFAULT_CHANNELS, XAUDIO2_DEFAULT_SAMPLERATE, 0,
                                              nullptr, nullptr, AudioCategory_GameEffects)))
       return false;
     const WAVEFORMATEX f = format(rate, false);
     for (IXAudio2SourceVoice*& v : voices_)
       if (FAILED(xaudio_->CreateSourceVoice(&v, &f, 0, 2.0f))) return false;
+    closed_ = false;
     return true;
+  }
+
+  // Closed after a loss and not opened again yet (no device to take): still lost.
+  bool lost() override { return engine_.lost || closed_; }
+
+  void close() override {
+    closed_ = true;
+    // Reverse order of creation: the stream, its event, the voices, the engine.
+    if (stream_) stream_->DestroyVoice();
+    stream_ = nullptr;
+    if (callback_.event) CloseHandle(callback_.event);
+    callback_.event = nullptr;
+    for (IXAudio2SourceVoice*& v : voices_) {
+      if (v) v->DestroyVoice();
+      v = nullptr;
+    }
+    if (master_) master_->DestroyVoice();
+    master_ = nullptr;
+    if (xaudio_) {
+      xaudio_->UnregisterForCallbacks(&engine_);
+      xaudio_->Release();
+    }
+    xaudio_ = nullptr;
   }
 
   bool open_stream(uint32_t rate) override {
@@ -128,13 +160,15 @@ class XAudioDevice final : public SoundDevice {
   void sleep_ms(int ms) override { Sleep(static_cast<DWORD>(ms)); }
 
  private:
-  bool com_ = false;
+  bool com_ = false, tried_com_ = false;
+  std::atomic<bool> closed_{false};
   HMODULE dll_ = nullptr;
   IXAudio2* xaudio_ = nullptr;
   IXAudio2MasteringVoice* master_ = nullptr;
   IXAudio2SourceVoice* voices_[kVoices] = {};
   IXAudio2SourceVoice* stream_ = nullptr;
   StreamCallback callback_;
+  EngineCallback engine_;
 };
 
 // A resource of the program as bytes; empty when it is missing.
