@@ -56,12 +56,35 @@ void ClickSounds::submit_locked(const Samples& samples, float volume, float rati
   // Every voice busy: the sound is dropped, never queued.
 }
 
+void ClickSounds::recover() {
+  if (!device_ || !device_->lost()) return;
+  // Never waits: a sound thread that holds a lock keeps going, and a later call recovers.
+  std::unique_lock stream_lock(stream_mutex_, std::try_to_lock);
+  if (!stream_lock) return;
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock || !device_->lost()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < retry_at_) return;
+  retry_at_ = now + std::chrono::seconds(1);
+  ready_ = false;
+  stream_ready_ = false;
+  device_->close();
+  if (!device_->open(packs_.rate)) return;  // still lost: tried again in a second
+  ready_ = true;
+  if (device_->open_stream(packs_.rate)) {
+    stream_ready_ = true;
+    mixer_.setup(packs_.rate);
+  }
+}
+
 void ClickSounds::submit(const Samples& samples, float volume, float ratio) {
+  recover();
   std::lock_guard lock(mutex_);
   submit_locked(samples, volume, ratio);
 }
 
 void ClickSounds::play(int pack, Kind kind, float volume) {
+  recover();
   if (pack < 0 || pack >= kSoundPacks || kind < 0 || kind >= kSoundKinds || !ready_) return;
   std::lock_guard lock(mutex_);
   const auto& list = packs_.variants[static_cast<size_t>(pack)][static_cast<size_t>(kind)];
@@ -72,6 +95,7 @@ void ClickSounds::play(int pack, Kind kind, float volume) {
 }
 
 void ClickSounds::play_key(int pack, uint16_t key, bool pressed, float volume) {
+  recover();
   if (pack < 0 || pack >= kSoundPacks || !ready_) return;
   const Kind kind = key_kind(key, pressed);
   const auto& keys = packs_.real_keys[static_cast<size_t>(pack)][static_cast<size_t>(kind)];
@@ -98,7 +122,10 @@ void ClickSounds::play_key(int pack, uint16_t key, bool pressed, float volume) {
 }
 
 bool ClickSounds::stream(int pack, Kind kind, float volume, int presses) {
+  recover();
+  std::unique_lock stream_lock(stream_mutex_);
   if (!stream_ready_ || pack < 0 || pack >= kSoundPacks || kind < 0 || kind >= kSoundKinds) {
+    stream_lock.unlock();
     // Silent, but the caller keeps its pace of one call per 10 ms block.
     if (device_)
       device_->sleep_ms(10);
@@ -106,8 +133,6 @@ bool ClickSounds::stream(int pack, Kind kind, float volume, int presses) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return false;
   }
-  const auto& lists = packs_.variants[static_cast<size_t>(pack)];
-  mixer_.add_presses(lists[static_cast<size_t>(kind)], lists[static_cast<size_t>(kind | 1)], volume, presses);
   // At most three blocks (30 ms) are ever queued. A device that stops draining costs this
   // block, not the thread: its caller must still see the application's quit flag.
   int waits = 0;
@@ -115,9 +140,13 @@ bool ClickSounds::stream(int pack, Kind kind, float volume, int presses) {
     device_->stream_wait(50);
     ++waits;
   }
-  const bool room = device_->stream_queued() <= 2;
+  // Stalled: the next block of the ring is one the device still holds, so nothing is mixed
+  // into it; the presses of this block go unheard rather than late.
+  if (device_->stream_queued() > 2) return mixer_.sounding();
+  const auto& lists = packs_.variants[static_cast<size_t>(pack)];
+  mixer_.add_presses(lists[static_cast<size_t>(kind)], lists[static_cast<size_t>(kind | 1)], volume, presses);
   const float* block = mixer_.mix_next();
-  if (room && mixer_.block_length() > 0) device_->stream_submit(block, mixer_.block_length());
+  if (mixer_.block_length() > 0) device_->stream_submit(block, mixer_.block_length());
   return mixer_.sounding();
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,11 @@ class SoundDevice {
   // Queues one block; the samples stay valid until three more blocks were queued.
   virtual void stream_submit(const float* samples, uint32_t count) = 0;
   virtual void sleep_ms(int ms) = 0;
+  // Whether the device went away since it opened (headphones unplugged, the endpoint
+  // removed): nothing plays on it again. Cheap; asked before every sound.
+  virtual bool lost() { return false; }
+  // Closes what open and open_stream made, so that they may be called again.
+  virtual void close() {}
 };
 
 // XAudio2 on Windows; a device that never opens elsewhere.
@@ -100,6 +106,8 @@ class ClickSounds {
 
  private:
   void submit_locked(const Samples& samples, float volume, float ratio);
+  // A lost device is opened again, on the system's default, at most once a second.
+  void recover();
 
   std::unique_ptr<SoundDevice> device_;
   SoundPacks packs_;
@@ -108,6 +116,9 @@ class ClickSounds {
   std::atomic<bool> stream_ready_{false};
   uint32_t seed_ = 0;  // one-shot sounds; the stream has its own in the mixer
   std::mutex mutex_;
+  // Held by stream while it uses the stream voice; a recovery waits for neither lock.
+  std::mutex stream_mutex_;
+  std::chrono::steady_clock::time_point retry_at_{};
   StreamMixer mixer_;
 };
 

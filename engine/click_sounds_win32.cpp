@@ -39,6 +39,16 @@ class StreamCallback final : public IXAudio2VoiceCallback {
   void STDMETHODCALLTYPE OnLoopEnd(void*) override {}
   void STDMETHODCALLTYPE OnVoiceError(void*, HRESULT) override {}
 };
+
+// Runs on XAudio2's thread: a critical error means the engine's device is gone for good
+// (the endpoint was removed); the player makes a new engine on its next sound.
+class EngineCallback final : public IXAudio2EngineCallback {
+ public:
+  std::atomic<bool> lost{false};
+  void STDMETHODCALLTYPE OnProcessingPassStart() override {}
+  void STDMETHODCALLTYPE OnProcessingPassEnd() override {}
+  void STDMETHODCALLTYPE OnCriticalError(HRESULT) override { lost = true; }
+};
 #pragma GCC diagnostic pop
 
 WAVEFORMATEX format(uint32_t rate, bool float_samples) {
@@ -55,21 +65,16 @@ WAVEFORMATEX format(uint32_t rate, bool float_samples) {
 class XAudioDevice final : public SoundDevice {
  public:
   ~XAudioDevice() override {
-    // Reverse order of creation: the stream, its event, the voices, the engine.
-    if (stream_) stream_->DestroyVoice();
-    if (callback_.event) CloseHandle(callback_.event);
-    for (IXAudio2SourceVoice* v : voices_)
-      if (v) v->DestroyVoice();
-    if (master_) master_->DestroyVoice();
-    if (xaudio_) xaudio_->Release();
+    close();
     if (dll_) FreeLibrary(dll_);
     if (com_) CoUninitialize();
   }
 
   bool open(uint32_t rate) override {
-    com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    if (!tried_com_) com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    tried_com_ = true;
     const char* version = "XAudio2 2.9";
-    dll_ = LoadLibraryW(L"xaudio2_9.dll");
+    if (!dll_) dll_ = LoadLibraryW(L"xaudio2_9.dll");
     if (!dll_) {
       version = "XAudio2 2.8";
       dll_ = LoadLibraryW(L"xaudio2_8.dll");
@@ -78,6 +83,9 @@ class XAudioDevice final : public SoundDevice {
     auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(dll_, "XAudio2Create")));
     HRESULT hr = create ? create(&xaudio_, 0, XAUDIO2_ANY_PROCESSOR) : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     if (FAILED(hr) || !xaudio_) return diag::fell_back(diag::Edge::audio, "silence", version, static_cast<uint32_t>(hr));
+    engine_.lost = false;
+    xaudio_->RegisterForCallbacks(&engine_);
+    // The default device, whichever it is now: after a loss, the one the system took instead.
     hr = xaudio_->CreateMasteringVoice(&master_, XAUDIO2_DEFAULT_CHANNELS, XAUDIO2_DEFAULT_SAMPLERATE, 0, nullptr,
                                        nullptr, AudioCategory_GameEffects);
     if (FAILED(hr)) return diag::fell_back(diag::Edge::audio, "silence", "the default sound device", static_cast<uint32_t>(hr));
@@ -85,6 +93,7 @@ class XAudioDevice final : public SoundDevice {
     for (IXAudio2SourceVoice*& v : voices_)
       if (FAILED(hr = xaudio_->CreateSourceVoice(&v, &f, 0, 2.0f)))
         return diag::fell_back(diag::Edge::audio, "silence", version, static_cast<uint32_t>(hr));
+    closed_ = false;
     // The device's own name may carry the user's (a headset named after its owner).
     XAUDIO2_VOICE_DETAILS device{};
     master_->GetVoiceDetails(&device);
@@ -93,6 +102,29 @@ class XAudioDevice final : public SoundDevice {
                   device.InputSampleRate);
     diag::note_path(diag::Edge::audio, version, "", 0, detail);
     return true;
+  }
+
+  // Closed after a loss and not opened again yet (no device to take): still lost.
+  bool lost() override { return engine_.lost || closed_; }
+
+  void close() override {
+    closed_ = true;
+    // Reverse order of creation: the stream, its event, the voices, the engine.
+    if (stream_) stream_->DestroyVoice();
+    stream_ = nullptr;
+    if (callback_.event) CloseHandle(callback_.event);
+    callback_.event = nullptr;
+    for (IXAudio2SourceVoice*& v : voices_) {
+      if (v) v->DestroyVoice();
+      v = nullptr;
+    }
+    if (master_) master_->DestroyVoice();
+    master_ = nullptr;
+    if (xaudio_) {
+      xaudio_->UnregisterForCallbacks(&engine_);
+      xaudio_->Release();
+    }
+    xaudio_ = nullptr;
   }
 
   bool open_stream(uint32_t rate) override {
@@ -143,13 +175,15 @@ class XAudioDevice final : public SoundDevice {
   void sleep_ms(int ms) override { Sleep(static_cast<DWORD>(ms)); }
 
  private:
-  bool com_ = false;
+  bool com_ = false, tried_com_ = false;
+  std::atomic<bool> closed_{false};
   HMODULE dll_ = nullptr;
   IXAudio2* xaudio_ = nullptr;
   IXAudio2MasteringVoice* master_ = nullptr;
   IXAudio2SourceVoice* voices_[kVoices] = {};
   IXAudio2SourceVoice* stream_ = nullptr;
   StreamCallback callback_;
+  EngineCallback engine_;
 };
 
 // A resource of the program as bytes; empty when it is missing.

@@ -36,6 +36,7 @@ struct State {
   bool preview_emerge = false;  // the preview plays the morph: the bar shows meanwhile
   bool topmost = false;    // as last set; a cancelled hand-over puts it back
   bool stream = false;     // the main window is kept out of screen capture
+  int display_hz = 0;      // the display's refresh rate, 0 unknown; read again when it changes
 
   bool has_from = false;
   float from_a[2] = {0, 0}, from_b[2] = {0, 0};

@@ -61,6 +61,14 @@ RECT work_area_of(HMONITOR mon) {
 
 IRect to_irect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// The primary display's refresh rate, 0 when the system does not say (0 or 1 "default").
+int read_display_hz() {
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &dm) || dm.dmDisplayFrequency <= 1) return 0;
+  return static_cast<int>(dm.dmDisplayFrequency);
+}
+
 }  // namespace
 
 float scale() { return g.scale; }
@@ -118,8 +126,9 @@ void tray(bool add) {
   if (g.tray) return;
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   nid.uCallbackMessage = host::kMsgTray;
+  // Shared: the system keeps one copy for the process, however often the window hides.
   nid.hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+                                            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   wcscpy_s(nid.szTip, L"ravek");
   g.tray = Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
 }
@@ -217,6 +226,7 @@ LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case WM_DISPLAYCHANGE: g.display_hz = read_display_hz(); break;
     case WM_DPICHANGED: {
       apply_scale(static_cast<float>(HIWORD(wp)) / 96.0f);
       const RECT* r = reinterpret_cast<const RECT*>(lp);
@@ -317,6 +327,7 @@ bool init(const WindowDesc& desc, int argc, char** argv) {
   g.opt = parse_host_options(args_of(argc, argv));
 
   ImGui_ImplWin32_EnableDpiAwareness();
+  g.display_hz = read_display_hz();
   g.taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
   if (!create_window(take_start_rect())) return false;
 
@@ -455,7 +466,9 @@ void run(const std::function<void()>& frame) {
       // Hidden (a minimised window still counts as visible): the overlay's layers take over.
       const OverlayState& ovl = overlay_state();
       if (!visible && ovl.bar && ovl.panel && (!g.previewing || g.preview_emerge)) {
-        host::overlay_tick();
+        // A message (the pointer moving over the card, a timer) wakes the loop early: it is
+        // handled, and the layers wait for their own time.
+        if (host::overlay_wait() == 0) host::overlay_tick();
         MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(host::overlay_wait()), QS_ALLINPUT,
                                     MWMO_INPUTAVAILABLE);
         continue;
@@ -490,7 +503,13 @@ void run(const std::function<void()>& frame) {
     }
     host::end_of_frame();
 
-    const int rate = frame_rate({motion, shot, host::animating(), focused(), fps_cap});
+    const int rate = frame_rate({.motion = motion,
+                                 .shot = shot,
+                                 .animating = host::animating(),
+                                 .focused = focused(),
+                                 .fps_cap = fps_cap,
+                                 .morphing = host::emerging(),
+                                 .display_hz = g.display_hz});
     if (rate > 0) {
       const int64_t deadline = mark + f.QuadPart / rate;
       const int64_t now = qpc();

@@ -41,6 +41,7 @@ struct Digest {
 
 void set_overlay(LayerDraw draw) { g_state.bar = std::move(draw); }
 void set_overlay_card(LayerDraw draw) { g_state.card = std::move(draw); }
+void set_overlay_card_ready(std::function<bool()> ready) { g_state.card_ready = std::move(ready); }
 
 void overlay_options(bool panel, bool hide, float round, float alpha, int anim, int pace) {
   const bool hide_changed = hide != g_state.hide;
@@ -81,6 +82,15 @@ float layer_delta(double now, double& last) {
   const double dt = last < 0 ? 0.05 : std::clamp(now - last, 0.0001, 0.25);
   last = now;
   return static_cast<float>(dt);
+}
+
+LayerTime layer_time(double now, double& layer_last, double gui_time, double& gui_last) {
+  LayerTime t;
+  t.delta = layer_delta(now, layer_last);
+  const double since = gui_last < 0 ? 0.05 : std::clamp(now - gui_last, 0.0, 0.25);
+  gui_last = now;
+  t.gui_time = gui_time + since;
+  return t;
 }
 
 int texture_side(float content) { return std::max(1, static_cast<int>(std::ceil(content))); }

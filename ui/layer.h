@@ -30,6 +30,9 @@ using LayerDraw = std::function<ImVec2()>;
 
 void set_overlay(LayerDraw draw);       // the bar
 void set_overlay_card(LayerDraw draw);  // the card
+// Whether the card has anything to show now; while it has not, no frame is built for it
+// (a GUI frame only to learn that nothing plays would cost every tick).
+void set_overlay_card_ready(std::function<bool()> ready);
 // `panel`: the bar on; `hide`: the layers hidden from screen capture; `round` and `alpha`
 // 0..1 (clamped); `anim`, `pace`: how the window turns into the bar.
 void overlay_options(bool panel, bool hide, float round, float alpha, int anim, int pace);
@@ -37,6 +40,7 @@ CardInput& card_input();
 
 struct OverlayState {
   LayerDraw bar, card;
+  std::function<bool()> card_ready;
   bool panel = false, hide = false;
   float round = 1, alpha = 1;
   int anim = 1, pace = 1;
@@ -53,6 +57,17 @@ uint64_t draw_digest(const ImDrawData& data);
 // Seconds since the layer's last frame (`last`, updated; negative: none yet, which gives
 // 0.05), clamped to 0.0001..0.25.
 float layer_delta(double now, double& last);
+
+// One layer frame's clock. Each layer animates by the time since its own last frame
+// (`delta`), but the GUI's shared time (pulses, the equaliser, lit dots) must move by the
+// real time since the last frame of any layer (`gui_last`, updated), or two layers drawn in
+// one tick would run it twice as fast. `gui_time` is the GUI's time before the frame; the
+// result's `gui_time` is what it must read during the frame.
+struct LayerTime {
+  float delta = 0;
+  double gui_time = 0;
+};
+LayerTime layer_time(double now, double& layer_last, double gui_time, double& gui_last);
 
 // A texture side for a content length: rounded up, at least 1.
 int texture_side(float content);

@@ -28,6 +28,7 @@
 #include "host_state_win32.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
+#include "imgui_internal.h"  // the GUI context's time
 #include "layer.h"
 
 namespace ui::host {
@@ -57,8 +58,17 @@ int g_fx_uploads = 0;  // numbers the effect's pictures for "--layer-dump"
 struct Counters {
   uint64_t ticks = 0, frames = 0, draws = 0, uploads = 0;
   double since = -1, written = -1;
+  // The last morph between the window and the bar: its pictures and the seconds they span.
+  uint64_t morph_frames = 0;
+  double morph_seconds = 0;
 } g_count;
+// The morph under way: pictures shown so far, the first one's time and the last one's.
+struct MorphClock {
+  uint64_t frames = 0;
+  double first = 0, last = 0;
+} g_morph;
 double g_tick_t = 0;  // when the last tick began
+double g_gui_last = -1;  // when the last layer frame of any layer began
 std::vector<POINT> g_card_clicks;  // presses in screen coordinates since the card's last frame
 bool g_card_held = false;
 bool g_card_fast = false;
@@ -190,7 +200,10 @@ bool textures_pending(const ImDrawData& dd) {
 // drawn again. Returns the size the draw function reported.
 ImVec2 overlay_frame(Layer& l, const LayerDraw& draw, bool card, uint64_t* digest) {
   ImGuiIO& io = ImGui::GetIO();
-  io.DeltaTime = layer_delta(now_s(), l.clock);
+  const LayerTime t = layer_time(now_s(), l.clock, ImGui::GetTime(), g_gui_last);
+  io.DeltaTime = t.delta;
+  // NewFrame adds the delta to the GUI's time: it is set so the sum is the shared clock's.
+  GImGui->Time = t.gui_time - t.delta;
   io.DisplaySize = {static_cast<float>(l.w), static_cast<float>(l.h)};
   // Widgets in layers never show hover from the real cursor.
   io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
@@ -312,6 +325,8 @@ void write_stats(double now) {
     std::fprintf(f, "seconds %.3f\nticks %llu\nframes %llu\ndraws %llu\nuploads %llu\n", now - g_count.since,
                  static_cast<unsigned long long>(g_count.ticks), static_cast<unsigned long long>(g_count.frames),
                  static_cast<unsigned long long>(g_count.draws), static_cast<unsigned long long>(g_count.uploads));
+    std::fprintf(f, "morph_frames %llu\nmorph_seconds %.3f\n", static_cast<unsigned long long>(g_count.morph_frames),
+                 g_count.morph_seconds);
     std::fclose(f);
   }
 }
@@ -366,7 +381,9 @@ void overlay_tick() {
     show_layer(g_card, false);
     return;
   }
-  const bool card = st.card && layer_update(g_card, st.card, true);
+  const bool ready = st.card && (!st.card_ready || st.card_ready());
+  if (!ready) g_card.digest = 0;  // shown again, its first picture is uploaded
+  const bool card = ready && layer_update(g_card, st.card, true);
   const double now = now_s();
   if (g_bar.shown && reraise_due(now, g_top_t)) {
     // Other topmost windows (a game among them) cannot bury the bar for long.
@@ -422,10 +439,20 @@ bool effect_show() {
   context()->OMSetRenderTargets(0, nullptr, nullptr);
   if (!g_fx.tex || !upload(g_fx, Upload{1, g_fx.pos.x, g_fx.pos.y, 255})) return false;
   show_layer(g_fx, true);
+  const double now = now_s();
+  if (g_morph.frames++ == 0) g_morph.first = now;
+  g_morph.last = now;
   return true;
 }
 
-void effect_hide() { show_layer(g_fx, false); }
+void effect_hide() {
+  show_layer(g_fx, false);
+  if (g_morph.frames == 0) return;
+  g_count.morph_frames = g_morph.frames;
+  g_count.morph_seconds = g_morph.last - g_morph.first;
+  g_morph = MorphClock{};
+  g_count.written = -1;  // the next tick writes the morph's figures at once
+}
 
 void release_layers() {
   for (Layer* l : {&g_bar, &g_card, &g_fx}) {

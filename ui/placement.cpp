@@ -41,6 +41,7 @@ HeightChange change_height(long top, long h, const IRect& work) {
 int frame_rate(const PaceInputs& in) {
   if (in.motion) return 0;
   if (in.shot) return 60;
+  if (in.morphing) return in.display_hz >= 24 && in.display_hz <= 500 ? in.display_hz : 60;
   if (in.animating) return 0;
   if (!in.focused) return 30;
   return in.fps_cap < 1 ? 0 : in.fps_cap;

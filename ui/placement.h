@@ -38,9 +38,13 @@ struct HeightChange {
 HeightChange change_height(long top, long h, const IRect& work);
 
 // Frames per second to pace to; 0 means no pacing (vsync or as fast as possible).
+// A morph into the bar and back presents nothing (its pictures go to a layer window), so
+// nothing but this rate holds it to the display's: `display_hz` (0 unknown: 60).
 struct PaceInputs {
   bool motion = false, shot = false, animating = false, focused = true;
   int fps_cap = 60;
+  bool morphing = false;
+  int display_hz = 0;
 };
 int frame_rate(const PaceInputs& in);
 

@@ -87,15 +87,28 @@ NowPlaying::~NowPlaying() { stop(); }
 double NowPlaying::now() const { return clock_ ? clock_() : steady_seconds(); }
 
 void NowPlaying::set_active(bool on) {
-  active_ = on;
+  const bool was = active_.exchange(on);
   if (on && !started_.exchange(true)) thread_ = std::thread([this] { run(); });
+  if (on || !was) return;
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  const uint32_t version = track_.version + (track_.cover.empty() ? 0 : 1);
+  track_ = Track{};
+  track_.version = version;
+  forget_cover_ = true;  // the next pass fetches the cover again
 }
 
 void NowPlaying::command(Cmd cmd, double value) {
+  if (started_ && !active_) return;
   const double t = now();
   std::lock_guard lock(mutex_);
   queue_.emplace_back(cmd, value);
   apply_local(track_, cmd, value, t);
+}
+
+size_t NowPlaying::queued() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
 }
 
 Track NowPlaying::get(uint32_t have) const {
@@ -129,31 +142,51 @@ void NowPlaying::run() {
       src = factory_ ? factory_() : make_media_source();
       made = true;
     }
-    if (src) pass(*src);
+    if (src)
+      pass(*src);
+    else
+      publish_empty();
     ++passes_;
-    for (int i = 0; i < 20 && !stop_ && active_; ++i) {
-      {
-        std::lock_guard lock(mutex_);
-        if (!queue_.empty()) break;
-      }
-      sleep_ms(50);
-    }
+    wait_for_next_pass();
   }
 }
 
+void NowPlaying::wait_for_next_pass() {
+  for (int i = 0; i < 20 && !stop_ && active_; ++i) {
+    if (had_session_) {
+      std::lock_guard lock(mutex_);
+      if (!queue_.empty()) break;
+    }
+    sleep_ms(50);
+  }
+}
+
+void NowPlaying::publish_empty() {
+  std::lock_guard lock(mutex_);
+  had_session_ = false;
+  queue_.clear();
+  if (started_ && !active_) return;  // gone inactive meanwhile: set_active emptied it
+  const uint32_t version = track_.version + (track_.cover.empty() ? 0 : 1);
+  track_ = Track{};
+  track_.version = version;
+  track_.stamp = now();
+  cover_key_set_ = false;
+}
+
 void NowPlaying::pass(MediaSource& src) {
+  if (forget_cover_.exchange(false)) cover_key_set_ = false;
   if (!connected_ && now() >= retry_at_) {
     connected_ = src.connect();
     if (!connected_) retry_at_ = now() + 10;
   }
-  if (!connected_ || !src.pick(choose_session(src.session_ids()))) {
-    // Nothing plays: an empty snapshot, and a cover of another title is not kept.
-    std::lock_guard lock(mutex_);
-    const uint32_t version = track_.version + (track_.cover.empty() ? 0 : 1);
-    track_ = Track{};
-    track_.version = version;
-    track_.stamp = now();
-    cover_key_set_ = false;
+  std::vector<std::string> ids;
+  if (connected_ && !src.session_ids(ids)) {
+    // The manager's connection broke (its service restarted): reach it again next pass.
+    connected_ = false;
+    retry_at_ = now();
+  }
+  if (!connected_ || !src.pick(choose_session(ids))) {
+    publish_empty();  // nothing plays, and nothing queued reaches a player found later
     return;
   }
   const std::string app = app_name(src.app_id());
@@ -163,6 +196,9 @@ void NowPlaying::pass(MediaSource& src) {
   {
     std::lock_guard lock(mutex_);
     cmds.swap(queue_);
+    // Commands made while the card showed nothing were meant for no player.
+    if (!had_session_) cmds.clear();
+    had_session_ = true;
     t.title = track_.title, t.artist = track_.artist, t.playing = track_.playing;
     t.shuffle = track_.shuffle, t.repeat = track_.repeat;
     t.position = track_.position, t.duration = track_.duration;
@@ -186,6 +222,7 @@ void NowPlaying::pass(MediaSource& src) {
   }
 
   std::lock_guard lock(mutex_);
+  if (started_ && !active_) return;  // gone inactive meanwhile: set_active emptied it
   track_.title = t.title, track_.artist = t.artist, track_.app = app;
   track_.playing = t.playing, track_.shuffle = t.shuffle, track_.repeat = t.repeat;
   track_.position = t.position, track_.duration = t.duration, track_.stamp = t.stamp;
@@ -202,6 +239,7 @@ void NowPlaying::fetch_cover(MediaSource& src, const std::string& title, const s
     cover_key_set_ = true;
   }
   std::lock_guard lock(mutex_);
+  if (started_ && !active_) return;
   track_.cover = ok ? std::move(px) : std::vector<uint8_t>{};
   track_.cover_w = track_.cover_h = ok ? kCoverSide : 0;
   ++track_.version;

@@ -63,8 +63,9 @@ class MediaSource {
   virtual ~MediaSource() = default;
   // Reaches the session manager; false while the system has none.
   virtual bool connect() = 0;
-  // The application ids of the sessions there are now.
-  virtual std::vector<std::string> session_ids() = 0;
+  // The application ids of the sessions there are now; false when the session manager can
+  // no longer be reached (its connection broke), and the reader connects again.
+  virtual bool session_ids(std::vector<std::string>& ids) = 0;
   // Takes session `index` of the last session_ids, or the current session for -1, for the
   // calls below; false when there is none.
   virtual bool pick(int index) = 0;
@@ -109,11 +110,17 @@ class NowPlaying {
   void use_source(SourceFactory factory) {
     if (!started_) factory_ = std::move(factory);
   }
-  // Whether the reader should work; the first true starts the worker.
+  // Whether the reader should work; the first true starts the worker. Going inactive
+  // empties the snapshot and drops what is queued: a reader that no longer looks cannot
+  // tell which player a command would reach.
   void set_active(bool on);
   bool active() const { return active_; }
-  // Queues a command for the player and applies its local effect at once.
+  // Queues a command for the player and applies its local effect at once; ignored while the
+  // reader is off. A command no session takes on the next pass is dropped, never kept for
+  // a player that appears later.
   void command(Cmd cmd, double value = 0);
+  // Commands waiting for the next pass.
+  size_t queued() const;
   // A copy of the snapshot; the cover bytes only when their version differs from `have`.
   Track get(uint32_t have) const;
   void stop();
@@ -126,6 +133,11 @@ class NowPlaying {
 
  private:
   void run();
+  // Waits up to a second for the next pass; a queued command ends the wait early only while
+  // there is a session to take it.
+  void wait_for_next_pass();
+  // No session this pass: the snapshot empties and the queue is dropped.
+  void publish_empty();
   void fetch_cover(MediaSource& src, const std::string& title, const std::string& artist);
   void sleep_ms(int ms);
 
@@ -136,8 +148,10 @@ class NowPlaying {
   std::vector<std::pair<Cmd, double>> queue_;
   std::atomic<bool> active_{false}, stop_{false}, started_{false};
   std::atomic<uint64_t> passes_{0};
+  std::atomic<bool> forget_cover_{false};  // the snapshot was emptied: fetch the cover again
   // Worker only.
   bool connected_ = false;
+  std::atomic<bool> had_session_{false};  // the last pass found a session
   double retry_at_ = 0;
   std::string cover_key_;
   bool cover_key_set_ = false;

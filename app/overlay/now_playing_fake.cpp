@@ -48,7 +48,10 @@ class FakePlayer final : public MediaSource {
   explicit FakePlayer(std::filesystem::path log) : log_(std::move(log)), updated_(system_ticks()) {}
 
   bool connect() override { return true; }
-  std::vector<std::string> session_ids() override { return {"Spotify.exe"}; }
+  bool session_ids(std::vector<std::string>& ids) override {
+    ids = {"Spotify.exe"};
+    return true;
+  }
   bool pick(int index) override { return index == 0 || index == -1; }
   std::string app_id() override { return "Spotify.exe"; }
 

@@ -241,6 +241,7 @@ class SystemSource final : public MediaSource {
   SystemSource& operator=(const SystemSource&) = delete;
 
   bool connect() override {
+    release(manager_);
     if (!loaded_) return diag::fell_back(diag::Edge::media, "none", "media session", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
     HSTRING name = nullptr;
     if (FAILED(rt_.create_string(kManagerClass, static_cast<UINT32>(wcslen(kManagerClass)), &name))) return false;
@@ -255,12 +256,18 @@ class SystemSource final : public MediaSource {
     return ok;
   }
 
-  std::vector<std::string> session_ids() override {
+  bool session_ids(std::vector<std::string>& ids) override {
     release(sessions_);
-    std::vector<std::string> ids;
+    ids.clear();
     UINT32 n = 0;
-    if (!manager_ || FAILED(manager_->GetSessions(&sessions_)) || !sessions_ || FAILED(sessions_->get_Size(&n)))
-      return ids;
+    if (!manager_) return false;
+    if (FAILED(manager_->GetSessions(&sessions_)) || !sessions_ || FAILED(sessions_->get_Size(&n))) {
+      // NOTE: a manager whose service went away (RPC_E_DISCONNECTED and the like) never
+      //       answers again; only a new one, asked for afresh, sees the players.
+      release(sessions_);
+      release(manager_);
+      return false;
+    }
     for (UINT32 i = 0; i < n; ++i) {
       ISession* s = nullptr;
       HSTRING id = nullptr;
@@ -268,7 +275,7 @@ class SystemSource final : public MediaSource {
       ids.push_back(rt_.take(id));
       release(s);
     }
-    return ids;
+    return true;
   }
 
   bool pick(int index) override {

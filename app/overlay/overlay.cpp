@@ -49,6 +49,11 @@ void apply_overlay() {
 void bind_overlay() {
   ui::set_overlay(draw_overlay);
   ui::set_overlay_card(draw_overlay_card);
+  ui::set_overlay_card_ready([] {
+    if (!item_on(g->overlay_items, kItemMusic)) return false;
+    refresh_track();
+    return !g_track.title.empty();
+  });
 }
 
 ImVec2 draw_overlay() {

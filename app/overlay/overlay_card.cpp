@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 #include "app.h"
@@ -27,6 +28,10 @@ namespace {
 constexpr float kCardW = 232, kCardH = 112, kArt = 46;
 constexpr float kPi = 3.14159265f;
 constexpr ImU32 kInk = IM_COL32(10, 10, 12, 255);  // glyphs on white
+// In the layer every changed picture is drawn and uploaded again: the equaliser steps this
+// many times a second there (smooth enough at its size), and the seek bar moves by whole
+// pixels, so the card changes only as often as the eye can tell.
+constexpr double kEqStepsLayer = 8;
 
 // [SECTION] mouse
 
@@ -67,7 +72,12 @@ CardMouse card_mouse(ImVec2 o, bool preview) {
 }
 
 std::unordered_map<ImGuiID, float> g_punch;  // per control: a bounce decaying to 0
-std::unordered_map<ImGuiID, float> g_drag;   // per card: the seek fraction dragged, -1 none
+// A seek being dragged on one card: the fraction, and the track it was started on.
+struct SeekDrag {
+  float frac = -1;  // -1: none
+  std::string track;
+};
+std::unordered_map<ImGuiID, SeekDrag> g_drag;  // per card
 
 // [SECTION] icons
 
@@ -149,6 +159,7 @@ void note_glyph(ImDrawList* l, ImVec2 c, float s) {
 // [SECTION] card parts
 
 bool known() { return !g_track.title.empty(); }
+std::string track_key() { return g_track.title + "\n" + g_track.artist + "\n" + g_track.app; }
 
 void send(Cmd cmd, double value = 0) {
   g->now_playing.command(cmd, value);
@@ -169,7 +180,7 @@ void art(ImDrawList* l, ImVec2 o, float p) {
   }
 }
 
-void texts(ImDrawList* l, ImVec2 o, float p) {
+void texts(ImDrawList* l, ImVec2 o, float p, bool preview) {
   const float s = ui::scale();
   const float x = o.x + (12 + kArt + 10) * s, max_w = o.x + (kCardW - 12) * s - x;
   const float top = o.y + (12 + kArt / 2) * s - (13.5f + 4 + 11.5f) * s / 2;
@@ -184,7 +195,8 @@ void texts(ImDrawList* l, ImVec2 o, float p) {
   l->AddText(body, 11.5f * s, {x, ay}, ui::kMute, shown.c_str());
   if (p <= 0.01f) return;
   const float ex = x + body->CalcTextSizeA(11.5f * s, FLT_MAX, 0, shown.c_str()).x + 6 * s;
-  const float base = ay + 10 * s, t = static_cast<float>(ImGui::GetTime());
+  const double now = ImGui::GetTime();
+  const float base = ay + 10 * s, t = static_cast<float>(preview ? now : std::floor(now * kEqStepsLayer) / kEqStepsLayer);
   const float f[3] = {5.1f * t, 7 * t + 2.1f, 8.9f * t + 4.2f};
   for (int i = 0; i < 3; ++i) {
     const float h = 8 * s * (0.3f + 0.7f * std::fabs(std::sin(f[i]))) * p;
@@ -255,11 +267,17 @@ void seek_row(ImDrawList* l, ImVec2 o, ImGuiID c, const CardMouse& m) {
   const float slot = mono->CalcTextSizeA(fs, FLT_MAX, 0, dur.c_str()).x;
   const float xl = o.x + 12 * s + slot + 8 * s, xr = o.x + kCardW * s - (12 * s + slot + 8 * s);
 
-  float& drag = g_drag.try_emplace(c, -1.0f).first->second;
+  SeekDrag& sd = g_drag[c];
+  float& drag = sd.frac;
+  // A drag belongs to its track: one that went away (or was replaced) takes the drag with it.
+  if (drag >= 0 && (duration <= 0 || !known() || sd.track != track_key())) drag = -1;
   const ImVec2 ha{xl - 4 * s, cy - 8 * s}, hb{xr + 4 * s, cy + 8 * s};
   const auto frac_at = [&](float x) { return std::clamp((x - xl) / std::max(xr - xl, 1.0f), 0.0f, 1.0f); };
-  if (duration > 0 && drag < 0)
-    if (const ImVec2* click = m.click_in(ha, hb)) drag = frac_at(click->x);
+  if (duration > 0 && known() && drag < 0)
+    if (const ImVec2* click = m.click_in(ha, hb)) {
+      drag = frac_at(click->x);
+      sd.track = track_key();
+    }
   if (drag >= 0) {
     if (m.down) {
       drag = frac_at(m.pos.x);
@@ -279,7 +297,7 @@ void seek_row(ImDrawList* l, ImVec2 o, ImGuiID c, const CardMouse& m) {
   const float th = (1.5f + e) * s;
   l->AddRectFilled({xl, cy - th}, {xr, cy + th}, ui::white(35), th);
   const float f = duration > 0 ? std::clamp(static_cast<float>(pos / duration), 0.0f, 1.0f) : 0.0f;
-  const float xe = xl + (xr - xl) * f;
+  const float xe = std::round(xl + (xr - xl) * f);
   if (f > 0) l->AddRectFilled({xl, cy - th}, {xe, cy + th}, ui::white_f(0.8f + 0.2f * e), th);
   if (e > 0.01f) {
     ui::radial(l, {xe, cy}, 9 * s * e, ui::white_f(0.25f * e), 24);
@@ -290,7 +308,10 @@ void seek_row(ImDrawList* l, ImVec2 o, ImGuiID c, const CardMouse& m) {
 }  // namespace
 
 ImVec2 music_card(ImDrawList* l, ImVec2 o, bool preview) {
-  if (!preview && !known()) return {0, 0};
+  if (!preview && !known()) {
+    g_drag.erase(ImGui::GetID("##mc"));  // the track went: so does a drag on it
+    return {0, 0};
+  }
   const float s = ui::scale();
   const ImVec2 size{kCardW * s, kCardH * s};
   const ImGuiID c = ImGui::GetID(preview ? "##mc_prev" : "##mc");
@@ -300,7 +321,7 @@ ImVec2 music_card(ImDrawList* l, ImVec2 o, bool preview) {
              std::max(16 * s * g->overlay_round, 2 * s));
   const float p = ui::anim(c + 1, g_track.playing && known() ? 1.0f : 0.0f, 8);
   art(l, o, p);
-  texts(l, o, p);
+  texts(l, o, p, preview);
   controls(l, o, c, m, p);
   seek_row(l, o, c, m);
   return size;

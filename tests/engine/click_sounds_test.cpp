@@ -34,14 +34,25 @@ struct Play {
 class FakeDevice final : public SoundDevice {
  public:
   bool opens = true, stream_opens = true, drains = true;
-  int opened = 0, sleeps = 0, waits = 0, queued = 0;
+  bool gone = false;  // the device was lost (set by the test, cleared by a good open)
+  int opened = 0, closed = 0, sleeps = 0, waits = 0, queued = 0;
   std::array<bool, kVoices> busy{};
   std::vector<Play> plays;
   std::vector<std::vector<float>> blocks;
+  // The blocks the device still holds: where they are and what they held when submitted.
+  std::vector<std::pair<const float*, std::vector<float>>> held;
 
   bool open(uint32_t) override {
     ++opened;
+    if (opens) gone = false;
     return opens;
+  }
+  bool lost() override { return gone; }
+  void close() override {
+    ++closed;
+    busy.fill(false);
+    queued = 0;
+    held.clear();
   }
   bool open_stream(uint32_t) override { return stream_opens; }
   bool voice_free(int v) override { return !busy[static_cast<size_t>(v)]; }
@@ -52,11 +63,21 @@ class FakeDevice final : public SoundDevice {
   int stream_queued() override { return queued; }
   void stream_wait(int) override {
     ++waits;
-    if (drains && queued > 0) --queued;
+    if (drains && queued > 0) {
+      --queued;
+      if (!held.empty()) held.erase(held.begin());
+    }
   }
   void stream_submit(const float* s, uint32_t n) override {
     blocks.emplace_back(s, s + n);
+    held.emplace_back(s, blocks.back());
     ++queued;
+  }
+  // Whether every block the device holds still reads as it did when submitted.
+  bool held_intact() const {
+    for (const auto& [at, copy] : held)
+      if (!std::equal(copy.begin(), copy.end(), at)) return false;
+    return true;
   }
   void sleep_ms(int ms) override { sleeps += ms; }
   void free_all() { busy.fill(false); }
@@ -313,6 +334,52 @@ TEST(ClickSounds, StreamKeepsAtMostThreeBlocksQueued) {
   pl.dev->drains = false;
   pl.sounds.stream(0, ClickSounds::key_down, 1, 2);
   EXPECT_EQ(pl.dev->blocks.size(), 10u);
+}
+
+// A device that stops draining (a stalled stream) keeps the blocks it holds as they were:
+// nothing is mixed into them meanwhile, and the stream goes on once the device drains.
+TEST(ClickSounds, StalledStreamLeavesTheDevicesBlocksAlone) {
+  const Packs p;
+  Player pl(new FakeDevice);
+  ASSERT_TRUE(pl.sounds.init(p.res()));
+  for (int i = 0; i < 3; ++i) pl.sounds.stream(0, ClickSounds::key_down, 1, 4);
+  ASSERT_EQ(pl.dev->queued, 3);
+  pl.dev->drains = false;
+  for (int i = 0; i < 6; ++i) pl.sounds.stream(0, ClickSounds::key_down, 1, 4);
+  EXPECT_EQ(pl.dev->blocks.size(), 3u);
+  EXPECT_TRUE(pl.dev->held_intact()) << "a block the device holds was mixed over";
+  pl.dev->drains = true;
+  pl.sounds.stream(0, ClickSounds::key_down, 1, 4);
+  EXPECT_EQ(pl.dev->blocks.size(), 4u);
+  EXPECT_TRUE(pl.dev->held_intact());
+}
+
+// A lost device (headphones unplugged) is opened again on the next sound, one-shots and
+// stream alike; while no device can be had, it is tried again no more than once a second.
+TEST(ClickSounds, LostDeviceIsOpenedAgain) {
+  const Packs p;
+  Player pl(new FakeDevice);
+  ASSERT_TRUE(pl.sounds.init(p.res()));
+  pl.sounds.play(0, ClickSounds::key_down, 1);
+  ASSERT_EQ(pl.dev->plays.size(), 1u);
+  pl.dev->gone = true;
+  pl.dev->busy.fill(true);  // a lost engine never finishes its buffers
+  pl.sounds.play(0, ClickSounds::key_down, 1);
+  EXPECT_EQ(pl.dev->closed, 1);
+  EXPECT_EQ(pl.dev->opened, 2);
+  EXPECT_EQ(pl.dev->plays.size(), 2u) << "nothing plays after the device was lost";
+  EXPECT_TRUE(pl.sounds.ready());
+  EXPECT_TRUE(pl.sounds.streaming());
+  const size_t blocks = pl.dev->blocks.size();
+  pl.sounds.stream(0, ClickSounds::key_down, 1, 2);
+  EXPECT_EQ(pl.dev->blocks.size(), blocks + 1);
+
+  // No device to take: silent, and the next try waits its second.
+  pl.dev->gone = true;
+  pl.dev->opens = false;
+  pl.sounds.play(0, ClickSounds::key_down, 1);
+  pl.sounds.play(0, ClickSounds::key_down, 1);
+  EXPECT_EQ(pl.dev->opened, 2) << "tried again within the second";
 }
 
 // The index of the first sample matching `pred` across the submitted blocks, -1 when none.

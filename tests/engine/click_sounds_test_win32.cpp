@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,30 @@ TEST(ClickSoundsWin, TheProgramCarriesThePacks) {
   FreeLibrary(exe);
 }
 #endif
+
+// After a device loss the player closes the engine and opens a new one on the default
+// device: XAudio2 takes a second engine in the same process, and it plays.
+TEST(ClickSoundsWin, DeviceOpensAgainAfterClose) {
+  if (expect_no_sound()) GTEST_SKIP() << "no XAudio2 here";
+  const std::unique_ptr<SoundDevice> dev = make_platform_sound_device();
+  ASSERT_TRUE(dev->open(22050));
+  ASSERT_TRUE(dev->open_stream(22050));
+  EXPECT_FALSE(dev->lost());
+  dev->close();
+  EXPECT_TRUE(dev->lost()) << "closed and not opened again: nothing would play";
+  ASSERT_TRUE(dev->open(22050));
+  ASSERT_TRUE(dev->open_stream(22050));
+  EXPECT_FALSE(dev->lost());
+  static const std::vector<int16_t> tone(2205, 1000);
+  ASSERT_TRUE(dev->voice_free(0));
+  dev->voice_play(0, tone.data(), static_cast<uint32_t>(tone.size()), 0.2f, 1.0f);
+  const auto start = std::chrono::steady_clock::now();
+  while (!dev->voice_free(0) && seconds_since(start) < 3) Sleep(10);
+  EXPECT_TRUE(dev->voice_free(0)) << "the new engine did not play its buffer through";
+  static const std::vector<float> block(220, 0.0f);
+  dev->stream_submit(block.data(), 220);
+  EXPECT_LE(dev->stream_queued(), 1);
+}
 
 }  // namespace
 }  // namespace ravek

@@ -92,6 +92,24 @@ TEST(Layer, FrameClockAndPace) {
   EXPECT_TRUE(reraise_due(11.01, 10.0));
 }
 
+// A second of ticks at 20 a second, each drawing the bar and then the card: each layer
+// animates by 50 ms a frame, and the GUI's time moves by one second, not two.
+TEST(Layer, TwoLayersATickKeepTheGuiClockAtRealTime) {
+  double bar = -1, card = -1, gui_last = -1, gui_time = 100;
+  LayerTime t = layer_time(10, bar, gui_time, gui_last);
+  gui_time = layer_time(10.001, card, t.gui_time, gui_last).gui_time;
+  const double start = gui_time;
+  for (int tick = 1; tick <= 20; ++tick) {
+    const double now = 10 + 0.05 * tick;
+    t = layer_time(now, bar, gui_time, gui_last);
+    EXPECT_NEAR(t.delta, 0.05, 1e-4);
+    t = layer_time(now + 0.001, card, t.gui_time, gui_last);
+    EXPECT_NEAR(t.delta, 0.05, 1e-4) << "the card animates at its own pace";
+    gui_time = t.gui_time;
+  }
+  EXPECT_NEAR(gui_time - start, 1.0, 1e-6);
+}
+
 // The wait after a tick counts from the tick's start, so a slow tick does not slow the
 // rate; a tick longer than the period leaves no wait at all.
 TEST(Layer, WaitCountsFromTheTickStart) {

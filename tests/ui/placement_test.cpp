@@ -69,6 +69,11 @@ TEST(Pacing, FrameRates) {
       {{.motion = true}, 0},
       {{.shot = true}, 60},
       {{.animating = true}, 0},
+      // The morph presents nothing: held to the display's rate, 60 when it is unknown.
+      {{.animating = true, .morphing = true, .display_hz = 144}, 144},
+      {{.animating = true, .morphing = true}, 60},
+      {{.animating = true, .morphing = true, .display_hz = 1}, 60},
+      {{.shot = true, .animating = true, .morphing = true, .display_hz = 144}, 60},
       {{.focused = true, .fps_cap = 144}, 144},
       {{.focused = true, .fps_cap = 0}, 0},  // vsync only
       {{.focused = false, .fps_cap = 0}, 30},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "now_playing.h"
@@ -23,6 +24,7 @@ struct Session {
 // Sessions as a test lays them out; `current` is the system's current one.
 struct FakeSource : MediaSource {
   bool available = true;
+  bool broken = false;  // the manager's connection is gone until connect() again
   int connects = 0;
   std::vector<Session> sessions;
   int current = 0;
@@ -34,12 +36,14 @@ struct FakeSource : MediaSource {
 
   bool connect() override {
     ++connects;
+    if (available) broken = false;
     return available;
   }
-  std::vector<std::string> session_ids() override {
-    std::vector<std::string> ids;
+  bool session_ids(std::vector<std::string>& ids) override {
+    ids.clear();
+    if (broken) return false;
     for (const Session& s : sessions) ids.push_back(s.id);
-    return ids;
+    return true;
   }
   bool pick(int index) override {
     picked = index < 0 ? current : index;
@@ -238,6 +242,37 @@ TEST_F(NowPlayingTest, EmptyWithoutManagerOrSession) {
   EXPECT_EQ(t.version, v + 1) << "the card must drop the old cover";
 }
 
+// A manager whose connection broke is asked for again at once, and the card fills again
+// without a restart.
+TEST_F(NowPlayingTest, BrokenManagerIsAcquiredAgain) {
+  src_.sessions = {{"vlc.exe", "One", "A"}};
+  np_.pass(src_);
+  ASSERT_EQ(np_.get(0).title, "One");
+  src_.broken = true;
+  np_.pass(src_);
+  EXPECT_TRUE(np_.get(0).title.empty()) << "nothing can be read through a broken manager";
+  np_.pass(src_);
+  EXPECT_EQ(src_.connects, 2);
+  EXPECT_EQ(np_.get(0).title, "One");
+}
+
+// Commands with no session to take them are dropped, whether the session went away after
+// the click or nothing played when it was made: a player found later receives none.
+TEST_F(NowPlayingTest, CommandsWithoutASessionAreDropped) {
+  src_.sessions = {{"vlc.exe", "One", "A"}};
+  np_.pass(src_);
+  np_.command(Cmd::toggle_play);  // the click just before the session goes
+  src_.sessions.clear();
+  np_.pass(src_);
+  EXPECT_EQ(np_.queued(), 0u);
+  np_.command(Cmd::seek, 0);  // a stale drag released with nothing shown
+  src_.sessions = {{"chrome.exe", "Video", "Site"}};
+  np_.pass(src_);
+  np_.pass(src_);
+  EXPECT_TRUE(src_.sent.empty()) << "the new player got an old command";
+  EXPECT_EQ(np_.get(0).title, "Video");
+}
+
 // The worker starts on the first activation, reads the platform's source (none natively,
 // so the snapshot stays empty) and stops promptly when the reader goes.
 TEST(NowPlayingWorker, StartsWhenActiveAndStopsPromptly) {
@@ -257,6 +292,107 @@ TEST(NowPlayingWorker, StartsWhenActiveAndStopsPromptly) {
   np.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(600));
   EXPECT_EQ(made, 1);
+}
+
+// A fake the worker's source and the test share: every use under one lock.
+struct SharedSource {
+  std::mutex m;
+  FakeSource fake;
+  template <class F>
+  auto with(F f) {
+    std::lock_guard lock(m);
+    return f();
+  }
+};
+
+// The worker over a shared source (made by its factory, still reachable by the test).
+class NowPlayingWorkerTest : public ::testing::Test {
+ protected:
+  NowPlayingWorkerTest() {
+    np_ = std::make_unique<NowPlaying>([this]() -> std::unique_ptr<MediaSource> {
+      return made_source_ ? std::make_unique<Forward>(src_) : nullptr;
+    });
+  }
+  ~NowPlayingWorkerTest() override { np_.reset(); }
+  // The worker's source forwards to the test's.
+  struct Forward : MediaSource {
+    SharedSource& s;
+    explicit Forward(SharedSource& src) : s(src) {}
+    FakeSource& f() { return s.fake; }
+    bool connect() override { return s.with([&] { return f().connect(); }); }
+    bool session_ids(std::vector<std::string>& ids) override { return s.with([&] { return f().session_ids(ids); }); }
+    bool pick(int i) override { return s.with([&] { return f().pick(i); }); }
+    std::string app_id() override { return s.with([&] { return f().app_id(); }); }
+    bool send(Cmd c, int64_t a) override { return s.with([&] { return f().send(c, a); }); }
+    bool playback(int& st, int& sh, int& r) override { return s.with([&] { return f().playback(st, sh, r); }); }
+    bool timeline(Timeline& t) override { return s.with([&] { return f().timeline(t); }); }
+    bool properties(std::string& t, std::string& a) override { return s.with([&] { return f().properties(t, a); }); }
+    bool cover(std::vector<uint8_t>& px) override { return s.with([&] { return f().cover(px); }); }
+    int64_t system_ticks() override { return s.with([&] { return f().system_ticks(); }); }
+  };
+  template <class Pred>
+  bool wait_until(Pred pred, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return pred();
+  }
+  // Passes made over `seconds` while `keep_queued` is true keeps a command waiting.
+  uint64_t passes_over(double seconds, bool keep_queued) {
+    const uint64_t p0 = np_->passes();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (keep_queued && np_->queued() == 0) np_->command(Cmd::toggle_play);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return np_->passes() - p0;
+  }
+
+  bool made_source_ = true;
+  SharedSource src_;
+  std::unique_ptr<NowPlaying> np_;
+};
+
+// With no media session (or no source at all) and a command queued, the worker keeps its
+// pace of about a pass a second instead of asking the system back to back; the player that
+// appears later receives nothing old.
+TEST_F(NowPlayingWorkerTest, NoSessionKeepsThePaceAndSendsNothingOld) {
+  np_->set_active(true);
+  ASSERT_TRUE(wait_until([&] { return np_->passes() >= 1; }));
+  EXPECT_LE(passes_over(1.5, true), 3u) << "the worker spins with a command queued and no session";
+  src_.with([&] { src_.fake.sessions = {{"Spotify.exe", "Song", "Band"}}; });
+  ASSERT_TRUE(wait_until([&] { return np_->get(0).title == "Song"; }));
+  src_.with([&] { EXPECT_TRUE(src_.fake.sent.empty()) << "an old command reached the new player"; });
+  np_->command(Cmd::next);  // now there is a session: sent promptly
+  EXPECT_TRUE(wait_until([&] { return src_.with([&] { return !src_.fake.sent.empty(); }); }, 800));
+}
+
+TEST_F(NowPlayingWorkerTest, NoSourceKeepsThePace) {
+  made_source_ = false;
+  np_->set_active(true);
+  ASSERT_TRUE(wait_until([&] { return np_->passes() >= 1; }));
+  EXPECT_LE(passes_over(1.5, true), 3u);
+}
+
+// Turned off, the reader forgets its track and takes no commands: the veiled preview shows
+// nothing playing, and nothing its buttons did is sent when the reader wakes.
+TEST_F(NowPlayingWorkerTest, OffForgetsTheTrackAndTakesNoCommands) {
+  src_.with([&] { src_.fake.sessions = {{"Spotify.exe", "Song", "Band"}}; });
+  np_->set_active(true);
+  ASSERT_TRUE(wait_until([&] { return np_->get(0).title == "Song" && np_->get(0).cover_w > 0; }));
+  np_->set_active(false);
+  const Track off = np_->get(0);
+  EXPECT_TRUE(off.title.empty());
+  EXPECT_TRUE(off.cover.empty());
+  np_->command(Cmd::toggle_play);
+  np_->command(Cmd::seek, 10);
+  EXPECT_EQ(np_->queued(), 0u);
+  EXPECT_FALSE(np_->get(0).playing);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(np_->get(0).title.empty()) << "a pass under way published after the reader went off";
+  np_->set_active(true);
+  ASSERT_TRUE(wait_until([&] { return np_->get(0).title == "Song"; }));
+  EXPECT_TRUE(wait_until([&] { return np_->get(0).cover_w > 0; })) << "the cover comes back with the track";
+  src_.with([&] { EXPECT_TRUE(src_.fake.sent.empty()); });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -77,6 +78,27 @@ std::string read_text(const fs::path& path) {
   return text.str();
 }
 
+// The layer loop's counters ("--overlay-stats", rewritten each second while hidden), read
+// whole: a file caught while it is rewritten is read again.
+std::map<std::string, double> overlay_stats(const fs::path& path) {
+  for (int tries = 0; tries < 20; ++tries) {
+    std::map<std::string, double> out;
+    std::istringstream lines(read_text(path));
+    std::string name;
+    double value = 0;
+    while (lines >> name >> value) out[name] = value;
+    if (out.count("seconds") && out.count("morph_seconds")) return out;
+    Sleep(20);
+  }
+  return {};
+}
+
+// The counters' rates between two readings, per second.
+double per_second(const std::map<std::string, double>& a, const std::map<std::string, double>& b, const char* name) {
+  const double s = b.at("seconds") - a.at("seconds");
+  return s > 0 ? (b.at(name) - a.at(name)) / s : -1;
+}
+
 DWORD ex_style(HWND w) { return static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE)) & (kLayerBase | WS_EX_TRANSPARENT); }
 
 TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
@@ -116,6 +138,103 @@ TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
   PostMessageW(main, kToggleHidden, 0, 0);
   EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(l.bar) && IsWindowVisible(main); }, 10000))
       << "the bar stays while the window shows";
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.wait(20000), 0);
+}
+
+// Whatever wakes the hidden program (the pointer moving over the card sends its messages
+// at the mouse's report rate), the layers tick at their own pace, about 20 a second.
+TEST(Overlay, HiddenLoopTicksAtItsOwnPaceWhateverWakesIt) {
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "150"}, {"overlay", "1"}}));
+  const fs::path stats = testing::test_data_dir() / "overlay-stats.txt";
+  fs::remove(stats);
+  Process app(quoted(core_program()) + L" --overlay-stats " + quoted(stats));
+  ASSERT_TRUE(app.ok());
+  const HWND main = testing::find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(main);
+  PostMessageW(main, kToggleHidden, 0, 0);
+  ASSERT_TRUE(wait_for([&] { return layers_of(app.pid()).bar && IsWindowVisible(layers_of(app.pid()).bar); }, 20000));
+  const HWND bar = layers_of(app.pid()).bar;
+  ASSERT_TRUE(wait_for([&] { return overlay_stats(stats).count("ticks") != 0; }, 5000));
+  Sleep(1100);
+  // The morph that turned the window into the bar, held to the display's rate.
+  const auto morph = overlay_stats(stats);
+  ASSERT_FALSE(morph.empty());
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  const int hz = EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &dm) && dm.dmDisplayFrequency > 1
+                     ? static_cast<int>(dm.dmDisplayFrequency)
+                     : 60;
+  const double morph_fps = morph.at("morph_seconds") > 0 ? (morph.at("morph_frames") - 1) / morph.at("morph_seconds") : 0;
+  std::printf("[ morph ] %.0f pictures in %.3f s: %.1f per second (display %d Hz)\n", morph.at("morph_frames"),
+              morph.at("morph_seconds"), morph_fps, hz);
+  EXPECT_GE(morph.at("morph_frames"), 3);
+  EXPECT_LE(morph_fps, hz * 1.2 + 2) << "the morph ran faster than the display shows";
+  const auto quiet = overlay_stats(stats);
+  Sleep(2100);
+  const auto rested = overlay_stats(stats);
+  ASSERT_FALSE(quiet.empty());
+  ASSERT_FALSE(rested.empty());
+  const double pace = per_second(quiet, rested, "ticks");
+  // Messages as a moving pointer sends them, far faster than the pace.
+  const ULONGLONG until = GetTickCount64() + 2100;
+  int posted = 0;
+  while (GetTickCount64() < until) {
+    PostMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(posted % 50, 5));
+    if (++posted % 4 == 0) Sleep(1);
+  }
+  Sleep(1100);
+  const auto flooded = overlay_stats(stats);
+  ASSERT_FALSE(flooded.empty());
+  const double busy = per_second(rested, flooded, "ticks");
+  std::printf("[ hidden loop ] %.1f ticks/s at rest, %.1f ticks/s under %d messages\n", pace, busy, posted);
+  EXPECT_LT(pace, 26);
+  EXPECT_LT(busy, 26) << "the messages drove the layers' ticks";
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.wait(20000), 0);
+}
+
+// Hiding to the tray and coming back many times leaves the program's GDI and USER objects
+// and handles where they were (the tray icon is not made again at each hide).
+TEST(Overlay, HideAndShowLeakNothing) {
+  ASSERT_TRUE(testing::write_app_settings({{"max_kps", "150"}, {"overlay", "0"}}));
+  Process app(quoted(core_program()));
+  ASSERT_TRUE(app.ok());
+  const HWND main = testing::find_main_window(app.pid(), 30000);
+  ASSERT_TRUE(main);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, app.pid());
+  ASSERT_TRUE(process);
+  struct Counts {
+    DWORD gdi = 0, user = 0, handles = 0;
+  };
+  const auto counts = [&] {
+    Counts c;
+    c.gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    c.user = GetGuiResources(process, GR_USEROBJECTS);
+    GetProcessHandleCount(process, &c.handles);
+    return c;
+  };
+  const auto cycle = [&] {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutW(main, kToggleHidden, 0, 0, SMTO_NORMAL, 5000, &r);
+    SendMessageTimeoutW(main, kToggleHidden, 0, 0, SMTO_NORMAL, 5000, &r);
+  };
+  for (int i = 0; i < 10; ++i) cycle();  // what a first hide makes once
+  ASSERT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10000));
+  Sleep(500);
+  const Counts before = counts();
+  for (int i = 0; i < 200; ++i) cycle();
+  ASSERT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10000));
+  Sleep(500);
+  const Counts after = counts();
+  std::printf("[ hide/show x200 ] GDI %lu -> %lu, USER %lu -> %lu, handles %lu -> %lu\n", before.gdi, after.gdi,
+              before.user, after.user, before.handles, after.handles);
+  // NOTE: Wine reports no GUI object or handle counts (all 0); there the cycles only show
+  //       that the program goes through them.
+  EXPECT_LE(after.gdi, before.gdi + 10);
+  EXPECT_LE(after.user, before.user + 10);
+  EXPECT_LE(after.handles, before.handles + 20);
+  CloseHandle(process);
   PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(app.wait(20000), 0);
 }

@@ -208,5 +208,38 @@ TEST_F(OverlayDraw, SeekDragReleasedOutsideSeeksToTheEnd) {
   EXPECT_DOUBLE_EQ(g_track.position, 200);
 }
 
+// A seek drag belongs to its track: when the track goes away or another takes its place
+// while the button is held, the release seeks nothing, on that track or the next.
+TEST_F(OverlayDraw, SeekDragEndsWithItsTrack) {
+  const float cy = 112 - 14;
+  const struct {
+    const char* what;
+    bool gap;  // frames without any track between the two
+  } cases[] = {{"the track went away, then another came", true}, {"another track took its place", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_track = Track{};
+    g_track.title = "Song", g_track.artist = "Band", g_track.duration = 200, g_track.position = 50;
+    g_track.stamp = app().now_playing.now();
+    step();
+    const size_t queued = app().now_playing.queued();
+    card_frame({116, cy}, true, true);
+    card_frame({150, cy}, true, false);
+    if (c.gap) {
+      g_track = Track{};
+      card_frame({150, cy}, true, false);
+      card_frame({150, cy}, false, false);
+    }
+    g_track = Track{};
+    g_track.title = "Next", g_track.artist = "Other", g_track.duration = 300, g_track.position = 5;
+    g_track.stamp = app().now_playing.now();
+    card_frame({150, cy}, true, false);
+    card_frame({150, cy}, false, false);
+    card_frame({150, cy}, false, false);
+    EXPECT_EQ(app().now_playing.queued(), queued) << "a seek was sent";
+    EXPECT_NEAR(g_track.position, 5, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace rvapp
