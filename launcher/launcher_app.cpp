@@ -66,6 +66,8 @@ unsigned long Launcher::finish_download(const DownloadOutcome& d) {
   model_.status_ok = true;
   if (pid == 0) {
     model_.status = Msg::download_failed;
+    model_.update_failed = true;
+    model_.refusal = d.refusal;
     return 0;
   }
   model_.status = Msg::none;

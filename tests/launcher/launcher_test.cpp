@@ -244,6 +244,42 @@ TEST_F(Flow, ARefusedDownloadShowsTheMessageAndLeavesNoFile) {
   EXPECT_EQ(settle(l), 99u);
 }
 
+// A download refused on every try (here: the file never matches its checksum) must not
+// lock the user out: the start button stands beside Update and the line says why, unless
+// the service requires the update.
+TEST_F(Flow, ARefusedUpdateStillLetsTheUserStartUnlessItIsRequired) {
+  sys_.server.body = kInstaller + "tampered";
+  sys_.core_pid = 5;
+  for (int required : {0, 1}) {
+    SCOPED_TRACE(required ? "required" : "optional");
+    sys_.reply = ok(build_key().document(payload("0.3.0", 0, required)));
+    sys_.server.served = 0;
+    sys_.core_starts = 0;
+    Launcher& l = make();
+    settle(l);
+    settle(l);
+    ASSERT_EQ(l.model().status, Msg::download_failed);
+    EXPECT_EQ(l.model().refusal, Refusal::digest);
+    EXPECT_EQ(start_beside_update(l.model()), required == 0);
+    for (int lang : {0, 1}) {
+      Lang in(lang);
+      const std::string line = message_line(l.model(), false, 0);
+      EXPECT_NE(line.find(lang ? "контрольной суммой" : "checksum"), std::string::npos) << line;
+      EXPECT_EQ(line.find(lang ? "Пока можно запустить" : "start this version") != std::string::npos, required == 0);
+    }
+    ViewResult r;
+    r.start_app = true;
+    l.act(r);
+    EXPECT_EQ(sys_.core_starts, 1);
+  }
+  // The reason for each refusal reads as a sentence in both languages.
+  for (int lang : {0, 1}) {
+    Lang in(lang);
+    for (int r = 0; r <= static_cast<int>(Refusal::not_newer); ++r)
+      EXPECT_EQ(refusal_text(static_cast<Refusal>(r)).back(), '.') << r;
+  }
+}
+
 TEST_F(Flow, AnInstallerThatDoesNotStartIsDeleted) {
   sys_.reply = ok(build_key().document(payload("0.3.0")));
   Launcher& l = make();

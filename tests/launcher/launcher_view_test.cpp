@@ -8,6 +8,7 @@
 #include <string>
 
 #include "headless_imgui.h"
+#include "item_locator.h"
 #include "signing.h"
 #include "tunables.h"
 
@@ -54,6 +55,27 @@ TEST(LauncherView, EveryStateDrawsInBothLanguages) {
     }
   }
   ui::lang = 0;
+}
+
+// After a failed update the window offers both ways: Update again, or start this version;
+// a required update keeps Update alone. Before any failure there is only Update.
+TEST(LauncherView, AFailedUpdateShowsTheStartButtonBesideIt) {
+  struct Case {
+    bool failed, required, start_shown;
+  } const cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+  for (const Case& c : cases) {
+    Model m = with(c.required ? R"(,"latest":"0.3.0","update_required":1)" : R"(,"latest":"0.3.0")");
+    m.update_failed = c.failed;
+    m.status = c.failed ? Msg::download_failed : Msg::none;
+    ui_test::HeadlessImGui gui(true, false);
+    ui_test::record_items();
+    for (int i = 0; i < 3; ++i) {
+      gui.frame();
+      draw_launcher(m, {});
+    }
+    EXPECT_TRUE(ui_test::find_item("Update##action").has_value());
+    EXPECT_EQ(ui_test::find_item("Start ravek##start").has_value(), c.start_shown) << c.failed << c.required;
+  }
 }
 
 TEST(LauncherView, ALongNoticeGrowsTheWindowAndItsRemovalShrinksIt) {

@@ -106,10 +106,13 @@ class Signer(unittest.TestCase):
                 signed = self.sign(payload)
                 self.assertEqual((signed.returncode, signed.stdout), (1, ""))
 
-    def test_url_without_digest_is_signed_with_a_warning(self):
+    def test_url_without_digest_is_refused(self):
+        # The launcher would offer an update it can never start.
         signed = self.sign('{"v":1,"url":"https://example.invalid/s.exe"}')
-        self.assertEqual(signed.returncode, 0)
+        self.assertEqual((signed.returncode, signed.stdout), (1, ""))
         self.assertIn("sha256", signed.stderr)
+        # A document without an installer needs none.
+        self.assertEqual(self.sign('{"v":1,"notice":"hello"}').returncode, 0)
 
     def test_usage(self):
         for args in [(), ("sign",), ("keygen", "a"), ("sign", "a", "b", "--other"), ("nope", "a", "b")]:

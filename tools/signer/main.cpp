@@ -123,9 +123,10 @@ std::string payload_problem(std::string_view payload) {
   if (ravek::field(payload, "sha256") != ravek::kNoField &&
       (conf.sha256.size() != 64 || !is_lower_hex(conf.sha256)))
     return "\"sha256\" must be 64 lower-case hex digits";
+  // The launcher offers only the update while the service names a newer version: an
+  // installer it may never start would leave the user with a button that cannot work.
   if (!conf.url.empty() && conf.sha256.empty())
-    std::cerr << "ravek-sign: warning: \"url\" without \"sha256\": the launcher will not start "
-                 "that installer by itself\n";
+    return "\"url\" needs \"sha256\", the SHA-256 of that installer (the launcher starts no other)";
   return {};
 }
 
