@@ -114,15 +114,22 @@ unsigned long Launcher::start_app() {
 }
 
 unsigned long Launcher::act(const ViewResult& r) {
-  if (r.lang_changed) {
-    settings_.set("lang", ui::lang ? "ru" : "en");
-    settings_.save();
-  }
+  if (r.lang_changed) save_lang();
   if (r.open_page) env_.open_page(ravek::update_url(model_.conf.url, env_.default_url));
   if (job_.busy) return 0;
   if (r.update) update_now();
   if (r.start_app) return start_app();
   return 0;
+}
+
+void Launcher::save_lang() {
+  // "lang" is the launcher's only key, and the application writes the file meanwhile: the
+  // file is read again right before the save, so nothing it saved since start-up reverts.
+  // A file that cannot be read now is left alone rather than replaced by "lang" alone.
+  ui::Settings now(settings_.path());
+  if (now.unreadable()) return;
+  now.set("lang", ui::lang ? "ru" : "en");
+  if (now.save()) settings_ = std::move(now);
 }
 
 ViewInput Launcher::view_input() const {

@@ -72,6 +72,7 @@ class Launcher {
 
  private:
   void cache_document(const std::string& document);
+  void save_lang();
   void start_download();
   unsigned long finish_download(const DownloadOutcome& d);
   JobResult work(Op op, const JobArg& arg);

@@ -1,6 +1,7 @@
 #include "install_job.h"
 
 #include "install_rules.h"
+#include "settings.h"
 #include "tunables.h"
 
 namespace rvsetup {
@@ -34,6 +35,12 @@ std::string error_message(const JobError& e) {
     case JobError::not_installed: return tr("ravek is not installed.", "ravek не установлен.");
   }
   return {};
+}
+
+bool store_lang(ui::Settings& settings, int lang, bool force) {
+  if (settings.unreadable() || (!force && settings.has("lang"))) return false;
+  settings.set("lang", lang ? "ru" : "en");
+  return settings.save();
 }
 
 namespace {

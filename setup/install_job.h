@@ -12,6 +12,10 @@
 #include <string>
 #include <utility>
 
+namespace ui {
+class Settings;
+}
+
 namespace rvsetup {
 
 struct JobError {
@@ -68,6 +72,11 @@ class InstallOps {
   virtual void remove_apps_entry() = 0;
   virtual void wipe_data() = 0;
 };
+
+// The installer's one write into settings.ini, the file as it is now: "lang" set when
+// `force` or when the key is missing, then saved. A file that exists but cannot be read is
+// left alone, since saving would put "lang" alone over every other key. True when saved.
+bool store_lang(ui::Settings& settings, int lang, bool force);
 
 struct InstallJob {
   std::string dir;      // the chosen folder, empty when what was typed is not a full path

@@ -237,9 +237,7 @@ void WinOps::write_lang(int lang, bool force) {
   if (dir.empty()) return;
   CreateDirectoryW(dir.c_str(), nullptr);
   ui::Settings s(std::filesystem::path(dir) / L"settings.ini");
-  if (!force && s.has("lang")) return;
-  s.set("lang", lang ? "ru" : "en");
-  s.save();
+  store_lang(s, lang, force);
 }
 
 void WinOps::remove_links() {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "launcher_app.h"
 #include "launcher_fakes.h"
@@ -381,6 +383,63 @@ TEST_F(Flow, LanguageSwitchWritesOnlyLang) {
   EXPECT_EQ(s.str("lang", ""), "ru");
   EXPECT_EQ(s.values.size(), 1u);
   settle(l);
+}
+
+// The switch writes "lang" into the file as it is at that moment: a file that could not be
+// read at start-up (here a folder stands in its place, as a lock would on Windows) is not
+// replaced by "lang" alone, a value saved after the launcher started stays, and a file
+// that cannot be read at the moment of the switch is left alone.
+TEST_F(Flow, LanguageSwitchKeepsWhatOthersSaved) {
+  const fs::path ini = dir_ / "settings.ini";
+  auto write = [&](std::vector<std::pair<std::string, std::string>> values) {
+    ui::Settings s(ini);
+    s.values.clear();
+    for (auto& [k, v] : values) s.set(k, v);
+    ASSERT_TRUE(s.save());
+  };
+  auto switch_to_ru = [](Launcher& l) {
+    ui::lang = 1;
+    ViewResult r;
+    r.lang_changed = true;
+    l.act(r);
+  };
+  {
+    SCOPED_TRACE("unreadable at start");
+    fs::create_directories(ini);
+    Launcher& l = make();
+    fs::remove(ini);
+    write({{"kps", "77"}, {"start_key", "69"}});
+    switch_to_ru(l);
+    ui::Settings s(ini);
+    EXPECT_EQ(s.str("lang", ""), "ru");
+    EXPECT_EQ(s.str("kps", ""), "77");
+    EXPECT_EQ(s.str("start_key", ""), "69");
+    settle(l);
+  }
+  {
+    SCOPED_TRACE("changed after start");
+    write({{"kps", "77"}, {"lang", "en"}});
+    Launcher& l = make();
+    write({{"kps", "120"}, {"lang", "en"}, {"spam_key", "70"}});
+    switch_to_ru(l);
+    ui::Settings s(ini);
+    EXPECT_EQ(s.str("kps", ""), "120");
+    EXPECT_EQ(s.str("spam_key", ""), "70");
+    EXPECT_EQ(s.str("lang", ""), "ru");
+    settle(l);
+  }
+  {
+    SCOPED_TRACE("unreadable at the switch");
+    write({{"kps", "77"}});
+    Launcher& l = make();
+    fs::remove(ini);
+    fs::create_directories(ini);
+    switch_to_ru(l);
+    EXPECT_TRUE(fs::is_directory(ini));
+    EXPECT_TRUE(fs::is_empty(ini));
+    fs::remove(ini);
+    settle(l);
+  }
 }
 
 TEST_F(Flow, TheLanguageAndTheLimitComeFromSettings) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "settings.h"
 #include "tunables.h"
 
 namespace rvsetup {
@@ -185,6 +187,36 @@ TEST(InstallJob, MovingInstallRemovesTheOldCopyAndKeepsLanguage) {
   for (const std::string& step : same.log) EXPECT_NE(step.rfind("remove", 0), 0u) << step;
   EXPECT_NE(std::find(same.log.begin(), same.log.end(), "no desktop"), same.log.end());
   EXPECT_EQ(same.lang_written, "ru");
+}
+
+// The installer writes "lang" into settings.ini as the file is now, and never over a file
+// it could not read (a folder stands in its place here, as a lock would on Windows): that
+// save would leave "lang" alone in it.
+TEST(InstallJob, LanguageIsWrittenOnlyIntoAFileThatWasRead) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ravek-setup-lang-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path ini = dir / "settings.ini";
+  {
+    ui::Settings first(ini);
+    EXPECT_TRUE(store_lang(first, 1, false));  // no file yet: written
+    ui::Settings other(ini);
+    other.set("kps", "77");
+    ASSERT_TRUE(other.save());
+    ui::Settings again(ini);
+    EXPECT_FALSE(store_lang(again, 0, false));  // a choice is kept
+    EXPECT_TRUE(store_lang(again, 0, true));    // unless switched in the window
+    EXPECT_EQ(ui::Settings(ini).str("lang", ""), "en");
+    EXPECT_EQ(ui::Settings(ini).str("kps", ""), "77");
+  }
+  fs::remove(ini);
+  fs::create_directories(ini);
+  ui::Settings locked(ini);
+  ASSERT_TRUE(locked.unreadable());
+  EXPECT_FALSE(store_lang(locked, 1, true));
+  EXPECT_TRUE(fs::is_directory(ini));
+  fs::remove_all(dir);
 }
 
 TEST(InstallJob, Uninstall) {
