@@ -8,6 +8,7 @@
 #include <shobjidl.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "install_rules.h"
@@ -220,7 +221,35 @@ bool WinOps::write_apps_entry(const std::string& dir) {
   return ok;
 }
 
+namespace {
+
+// Which folder a path opens, as the file system knows it: the volume and the file index.
+// Texts cannot tell: a short 8.3 name, a second drive letter for the same place or a
+// junction all spell one folder differently.
+struct FolderId {
+  DWORD volume = 0, index_high = 0, index_low = 0;
+  bool operator==(const FolderId&) const = default;
+};
+
+std::optional<FolderId> folder_id(const std::wstring& path) {
+  // NOTE: a folder opens only with FILE_FLAG_BACKUP_SEMANTICS; no access right is needed
+  //       for its identity, and sharing everything disturbs nobody.
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info) != FALSE;
+  CloseHandle(h);
+  if (!ok || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  return FolderId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+}  // namespace
+
 bool WinOps::same_folder(const std::string& a, const std::string& b) {
+  const std::optional<FolderId> ia = folder_id(ravek::utf16(a)), ib = folder_id(ravek::utf16(b));
+  if (ia && ib) return *ia == *ib;
+  // One of them cannot be opened (gone, or no rights): then only the same text is the same.
   const std::wstring fa = full_path(ravek::utf16(a)), fb = full_path(ravek::utf16(b));
   if (fa.empty() || fb.empty()) return a == b;
   return CompareStringOrdinal(fa.c_str(), -1, fb.c_str(), -1, TRUE) == CSTR_EQUAL;

@@ -320,6 +320,31 @@ TEST_F(SetupTest, InstallsFilesShortcutsAppsEntryAndLanguage) {
   fs::remove(dir / "started.txt");
 }
 
+// The installed folder named another way - through a second drive letter for the same
+// place (scratch-prefix maps R: to C:'s root) or by its 8.3 short name - is the same
+// folder: reinstalling there keeps the files it has just written instead of removing
+// them as "the old copy".
+TEST_F(SetupTest, ReinstallThroughAnotherNameOfTheSameFolderKeepsIt) {
+  const fs::path dir = first_dir();
+  ASSERT_EQ(reg_text(L"InstallLocation"), dir.wstring());
+  const std::wstring c_path = dir.wstring();
+  ASSERT_TRUE(c_path.size() > 2 && (c_path[0] == L'C' || c_path[0] == L'c') && c_path[1] == L':');
+  std::vector<std::pair<std::string, std::wstring>> names;
+  if (GetFileAttributesW(L"R:\\") != INVALID_FILE_ATTRIBUTES) names.push_back({"drive R", L"R" + c_path.substr(1)});
+  wchar_t short_name[MAX_PATH] = {};
+  const DWORD n = GetShortPathNameW(c_path.c_str(), short_name, MAX_PATH);
+  if (n > 0 && n < MAX_PATH && c_path != short_name) names.push_back({"8.3 name", short_name});
+  if (names.empty()) GTEST_SKIP() << "no second name for the folder here";
+  names.push_back({"back to the first name", c_path});
+  for (const auto& [what, other] : names) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(shoot("done-same-folder", quoted(installer('a')) + L" --dir " + quoted(other), click(kPrimary, 2)));
+    for (const char* name : {"ravek.exe", "ravek-core.exe", "THIRD-PARTY-NOTICES.txt", "uninstall.exe"})
+      EXPECT_TRUE(fs::exists(dir / name)) << name << " was removed as if it were the old copy";
+  }
+  EXPECT_EQ(reg_text(L"InstallLocation"), dir.wstring());
+}
+
 // A reinstall into another folder takes the old copy away and keeps the user's settings and
 // language; the page says "Update" since a copy is registered.
 TEST_F(SetupTest, ReinstallElsewhereMovesTheInstallAndKeepsSettings) {
