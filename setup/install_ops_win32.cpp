@@ -276,10 +276,56 @@ void WinOps::remove_links() {
 
 void WinOps::remove_apps_entry() { RegDeleteKeyW(HKEY_CURRENT_USER, ravek::utf16(kAppsKey).c_str()); }
 
+namespace {
+
+// Removes a link itself, never what it points at: a folder link (junction or symbolic
+// link) with RemoveDirectoryW, a file link with DeleteFileW.
+bool remove_link(const std::wstring& path, DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) != FALSE
+                                                 : DeleteFileW(path.c_str()) != FALSE;
+}
+
+bool remove_file(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  return DeleteFileW(path.c_str()) != FALSE;
+}
+
+// Deletes a folder and everything in it without entering links: a junction or symbolic
+// link inside is removed as a link, so whatever it points at stays. True when all went.
+// NOTE: the standard library's remove_all of this tool chain asks the C runtime, which
+//       follows links, and so would delete the contents of a linked folder elsewhere.
+bool remove_tree(const std::wstring& dir) {
+  const DWORD top = GetFileAttributesW(dir.c_str());
+  if (top == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+  }
+  if (top & FILE_ATTRIBUTE_REPARSE_POINT) return remove_link(dir, top);
+  bool all = true;
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr, 0);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = d.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      if (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        all = remove_link(path, d.dwFileAttributes) && all;
+      else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        all = remove_tree(path) && all;
+      else
+        all = remove_file(path, d.dwFileAttributes) && all;
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+  }
+  return RemoveDirectoryW(dir.c_str()) != FALSE && all;
+}
+
+}  // namespace
+
 void WinOps::wipe_data() {
   const std::wstring dir = data_dir();
-  std::error_code ec;
-  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  if (!dir.empty()) remove_tree(dir);
 }
 
 }  // namespace rvsetup

@@ -508,6 +508,61 @@ TEST_F(SetupTest, UninstallCanWipeSettings) {
   EXPECT_FALSE(apps_key_exists());
 }
 
+// Under Wine: the Unix path of a Windows one, and a Unix command run to its end (a Wine
+// program may start a Unix program). The command line must hold no blanks inside words.
+std::string unix_path(const fs::path& p) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unix_name =
+      reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  char* u = unix_name ? unix_name(p.c_str()) : nullptr;
+  const std::string out = u ? u : "";
+  if (u) HeapFree(GetProcessHeap(), 0, u);
+  return out;
+}
+void run_unix(const std::string& cmd) {
+  Process p(std::wstring(cmd.begin(), cmd.end()));
+  if (p.ok()) p.wait(20000);
+}
+
+bool is_link(const fs::path& p) {
+  const DWORD a = GetFileAttributesW(p.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A folder link at `link` to `target`. Windows makes a symbolic link; Wine 8's
+// CreateSymbolicLinkW reports success and makes nothing, but Wine shows a Unix symbolic
+// link as a folder link. Neither path may hold blanks.
+bool make_folder_link(const fs::path& link, const fs::path& target) {
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged);
+  if (is_link(link) || !under_wine()) return is_link(link);
+  const std::string from = unix_path(target), to = unix_path(link.parent_path());
+  if (from.empty() || to.empty()) return false;
+  run_unix("/bin/ln -s " + from + " " + to + "/" + link.filename().string());
+  return is_link(link);
+}
+
+// "Also delete settings and profiles" removes a link inside the data folder as a link: the
+// folder it points at, and the file in it, stay.
+TEST_F(SetupTest, WipeLeavesWhatALinkPointsAt) {
+  ASSERT_TRUE(shoot("done-link-en", quoted(installer('a')) + L" --dir " + quoted(first_dir()), click(kPrimary, 2)));
+  write_settings({{"lang", "en"}});
+  const fs::path outside = base() / L"linked-target";
+  fs::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "keep";
+  ASSERT_TRUE(make_folder_link(data_dir() / L"linked", outside)) << "no folder link could be made";
+  Process p(reg_text(L"UninstallString") + L" --shot " + quoted(shot_path("uninstalled-link-en")) + L" --frames " +
+            std::to_wstring(kFrames) + L" " + click(kWipeRow, 2) + L" " + late_click(kPrimary, 5));
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.wait(60000), 0);
+  EXPECT_TRUE(eventually([&] { return !fs::exists(first_dir()) && !fs::exists(data_dir() / "settings.ini"); }, 180s));
+  EXPECT_EQ(read_file(outside / "keep.txt"), "keep") << "the wipe went through the link";
+  // NOTE: Wine cannot remove a Unix link to a folder that holds files: it stays there.
+  if (!under_wine()) EXPECT_FALSE(fs::exists(data_dir()));
+  if (is_link(data_dir() / L"linked")) run_unix("/bin/rm " + unix_path(data_dir() / L"linked"));
+  RemoveDirectoryW(data_dir().c_str());
+}
+
 // The working pages, which last only while a job runs, and the done pages after them: an
 // install and an uninstall in each language, every frame saved and the ones after the click
 // and at the end kept. The uninstall also deletes the settings, made of many files here, so
