@@ -22,7 +22,12 @@ void Launcher::start() {
   ui::lang = settings_.str("lang", "") == "ru" ? 1 : 0;
   ui::load_look(settings_);
   ui::look.bg = ui::Bg::Souls;
-  if (cache_) adopt_document(model_, cache_->str(ravek::kConfigCacheKey, ""));
+  if (cache_) {
+    // The cached document answers to the highest number seen too: a file put back from an
+    // older copy does not bring an older document back.
+    model_.highest_seq = ravek::read_seq(cache_->str(ravek::kConfigSeqKey, ""));
+    adopt_document(model_, cache_->str(ravek::kConfigCacheKey, ""));
+  }
   job_.start(Op::check, {}, [this](Op op, const JobArg& arg) { return work(op, arg); });
 }
 
@@ -43,8 +48,12 @@ JobResult Launcher::work(Op op, const JobArg& arg) {
 
 void Launcher::cache_document(const std::string& document) {
   if (!cache_) return;
-  if (cache_->str(ravek::kConfigCacheKey, "") == document && !cache_unsaved_) return;
+  const std::string seq = ravek::format_seq(model_.highest_seq);
+  if (cache_->str(ravek::kConfigCacheKey, "") == document && cache_->str(ravek::kConfigSeqKey, "") == seq &&
+      !cache_unsaved_)
+    return;
   cache_->set(ravek::kConfigCacheKey, document);
+  cache_->set(ravek::kConfigSeqKey, seq);
   // A failed write is tried again with the next verified document, even an equal one.
   cache_unsaved_ = !cache_->save();
 }

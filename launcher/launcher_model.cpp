@@ -11,7 +11,7 @@ namespace rvlaunch {
 using ravek::ReplyStatus;
 
 bool adopt_document(Model& m, const std::string& document) {
-  if (!ravek::parse_config(document, m.conf)) return false;
+  if (!ravek::accept_config(document, m.conf, m.highest_seq)) return false;
   m.have_conf = true;
   return true;
 }

@@ -30,6 +30,7 @@ enum class Msg : int {
 struct Model {
   ravek::Config conf;  // the last verified document
   bool have_conf = false;
+  int64_t highest_seq = 0;  // the highest sequence number accepted (ravek::accept_config)
   Net net = Net::connecting;
   Msg status = Msg::none;
   bool status_ok = false;  // draw the message in the foreground colour
@@ -40,7 +41,8 @@ struct Model {
   Refusal refusal = Refusal::none;
 };
 
-// A verified document replaces conf (true); anything else leaves it as it was.
+// A verified document no older than the last accepted replaces conf (true); anything else
+// leaves it as it was.
 bool adopt_document(Model& m, const std::string& document);
 
 // The first check finished: the server state follows the reply, and an ok reply's document

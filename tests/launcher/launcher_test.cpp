@@ -359,6 +359,49 @@ TEST_F(Flow, TheCachedDocumentShowsBeforeTheNetworkAnswers) {
   EXPECT_EQ(cached(), doc);
 }
 
+// An older signed document - answered by the network or put back into the cache file -
+// is refused once a newer one was accepted: the switch-off stays in force, and the
+// highest number is kept with the cached document for the next start.
+TEST_F(Flow, AnOlderDocumentIsRefusedFromAnySource) {
+  auto numbered = [](int seq, int off) {
+    return build_key().document(R"({"v":1,"seq":)" + std::to_string(seq) + R"(,"latest":"0.2.4","macro_off":)" +
+                                std::to_string(off) + "}");
+  };
+  const std::string off7 = numbered(7, 1), on6 = numbered(6, 0);
+  sys_.reply = ok(off7);
+  {
+    Launcher& l = make();
+    settle(l);
+    EXPECT_TRUE(l.model().conf.macro_off);
+    EXPECT_EQ(cached(), off7);
+    EXPECT_EQ(ui::Settings(dir_ / kCacheFile).str("seq", ""), "7");
+  }
+  // Next start: the network replays the older document.
+  sys_.reply = ok(on6);
+  {
+    Launcher& l = make();
+    settle(l);
+    EXPECT_EQ(l.model().net, Net::online);
+    EXPECT_TRUE(l.model().conf.macro_off) << "an older document switched the macro back on";
+    EXPECT_EQ(cached(), off7);
+  }
+  // The cache file holds the older document (put back from a copy): refused too, and
+  // the newer one, answered again, is accepted.
+  {
+    ui::Settings cache(dir_ / kCacheFile);
+    cache.set("config", on6);
+    ASSERT_TRUE(cache.save());
+  }
+  sys_.reply = ok(off7);
+  {
+    Launcher& l = make();
+    EXPECT_FALSE(l.model().have_conf);
+    settle(l);
+    EXPECT_TRUE(l.model().conf.macro_off);
+    EXPECT_EQ(cached(), off7);
+  }
+}
+
 // A failed write of the cache is tried again with the next answer, even when it is the
 // same document.
 TEST_F(Flow, AFailedCacheWriteIsRetried) {
