@@ -125,7 +125,8 @@ std::pair<uint32_t, uint32_t> file_version(const std::filesystem::path& file) {
 //       deleted while the job thread still writes it. Opened deletable, it can: a delete
 //       then takes effect once the handle is closed, at the latest when the process ends.
 std::FILE* create(const std::filesystem::path& file) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+  // CREATE_NEW: a file somebody prepared under the name is never written into.
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
@@ -138,8 +139,26 @@ std::FILE* create(const std::filesystem::path& file) {
   return f;
 }
 
+// NOTE: sharing reading alone refuses every open for writing or deleting (a rename is a
+//       delete) while this handle lives, and fails while such a handle is open elsewhere.
+//       CreateProcessW and the version functions only read, so they still open it.
+std::optional<Sealed> seal(const std::filesystem::path& file) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::shared_ptr<void> hold(h, [](void* handle) { CloseHandle(handle); });
+  Sealed s;
+  s.read = [h, hold](char* into, size_t room) -> long long {
+    DWORD got = 0;
+    if (!ReadFile(h, into, static_cast<DWORD>(room), &got, nullptr)) return -1;
+    return got;
+  };
+  s.hold = std::move(hold);
+  return s;
+}
+
 }  // namespace
 
-DownloadEdges download_edges() { return {open, file_version, create}; }
+DownloadEdges download_edges() { return {open, file_version, create, seal}; }
 
 }  // namespace rvlaunch::sys

@@ -41,7 +41,7 @@ JobResult Launcher::work(Op op, const JobArg& arg) {
   if (op == Op::check) {
     r.reply = env_.fetch();
   } else {
-    r.download = download_installer(arg.url, arg.sha256, env_.download_target(), env_.download, progress);
+    r.download = download_installer(arg.url, arg.sha256, arg.target, env_.download, progress);
   }
   return r;
 }
@@ -59,14 +59,17 @@ void Launcher::cache_document(const std::string& document) {
 }
 
 void Launcher::start_download() {
-  JobArg arg{ravek::update_url(model_.conf.url, env_.default_url), model_.conf.sha256};
+  download_path_ = env_.download_target();
+  JobArg arg{ravek::update_url(model_.conf.url, env_.default_url), model_.conf.sha256, download_path_};
   job_.start(Op::download_update, std::move(arg), [this](Op op, const JobArg& a) { return work(op, a); });
 }
 
-unsigned long Launcher::finish_download(const DownloadOutcome& d) {
+unsigned long Launcher::finish_download(DownloadOutcome d) {
   unsigned long pid = 0;
   if (!d.setup_path.empty()) {
+    // Started while still sealed: the installer runs the bytes that were checked.
     pid = env_.start_installer(d.setup_path);
+    d.hold.reset();
     if (pid == 0) {
       std::error_code ignored;
       std::filesystem::remove(d.setup_path, ignored);
@@ -95,7 +98,7 @@ unsigned long Launcher::take_results() {
           auto_update(model_, env_.installed_copy(), env_.core_running()))
         start_download();
     } else {
-      handed_to = finish_download(r.download);
+      handed_to = finish_download(std::move(r.download));
     }
   }
   ravek::Reply last;
@@ -158,8 +161,12 @@ bool Launcher::stop() {
   // A download cut short, or verified but never started, is not left behind. While the job
   // still writes it, the file goes once the process has ended (it is open deletable).
   if (job_.op() == Op::download_update && (job_.busy || job_.done)) {
+    Op op;
+    JobResult pending;
+    job_.take(op, pending);  // lets go of a verified file's seal, so it can be deleted
+    pending = JobResult{};
     std::error_code ignored;
-    std::filesystem::remove(env_.download_target(), ignored);
+    if (!download_path_.empty()) std::filesystem::remove(download_path_, ignored);
   }
   return job_.busy || poll_->fetching;
 }

@@ -1,5 +1,7 @@
 #include "update_job.h"
 
+#include <algorithm>
+#include <string>
 #include <system_error>
 
 namespace rvlaunch {
@@ -41,6 +43,24 @@ Refusal body_refusal(const ravek::Download& d, uint64_t content_length) {
   return Refusal::none;
 }
 
+// SHA-256 of everything the sealed file reads; its size, or nullopt when a read failed.
+std::optional<uint64_t> sealed_digest(const Sealed& sealed, ravek::Sha256Digest& digest) {
+  ravek::Sha256 hash;
+  std::string chunk(ravek::kDownloadChunk, '\0');
+  uint64_t size = 0;
+  for (;;) {
+    const long long n = sealed.read(chunk.data(), chunk.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    const auto got = std::min(static_cast<size_t>(n), chunk.size());
+    hash.update(std::string_view(chunk.data(), got));
+    size += got;
+    if (size > ravek::kDownloadLimit) return std::nullopt;
+  }
+  digest = hash.finish();
+  return size;
+}
+
 }  // namespace
 
 DownloadOutcome download_installer(std::string_view url, std::string_view sha256,
@@ -63,10 +83,26 @@ DownloadOutcome download_installer(std::string_view url, std::string_view sha256
       s->content_length, [&progress](float done) { progress = done; });
   if (std::fclose(out) != 0) d.write_failed = true;
   if (Refusal r = body_refusal(d, s->content_length); r != Refusal::none) return refuse(target, r);
-  if (!ravek::digest_matches(sha256, d.sha256)) return refuse(target, Refusal::digest);
+
+  // What was written may have changed since: the checks read the sealed file, and the
+  // seal goes with the outcome to the installer's start.
+  std::optional<Sealed> sealed = edges.seal(target);
+  if (!sealed) return refuse(target, Refusal::write_failed);
+  const std::optional<uint64_t> size = sealed_digest(*sealed, d.sha256);
+  if (!size) {
+    sealed.reset();
+    return refuse(target, Refusal::write_failed);
+  }
+  if (*size != d.written || !ravek::digest_matches(sha256, d.sha256)) {
+    sealed.reset();
+    return refuse(target, Refusal::digest);
+  }
   const auto [ms, ls] = edges.file_version(target);
-  if (!ravek::installer_newer(ms, ls)) return refuse(target, Refusal::not_newer);
-  return {target, Refusal::none};
+  if (!ravek::installer_newer(ms, ls)) {
+    sealed.reset();
+    return refuse(target, Refusal::not_newer);
+  }
+  return {target, Refusal::none, std::move(sealed->hold)};
 }
 
 }  // namespace rvlaunch

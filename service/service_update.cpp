@@ -176,8 +176,11 @@ std::wstring installer_command_line(std::wstring_view setup_path, std::wstring_v
   return line;
 }
 
-std::wstring installer_file_name(unsigned long process_id) {
-  return L"ravek-setup-" + std::to_wstring(process_id) + L".exe";
+std::wstring installer_file_name(uint64_t token) {
+  static constexpr wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring hex(16, L'0');
+  for (int i = 15; i >= 0; --i, token >>= 4) hex[static_cast<size_t>(i)] = kHex[token & 15];
+  return L"ravek-setup-" + hex + L".exe";
 }
 
 }  // namespace ravek

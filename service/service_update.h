@@ -86,7 +86,8 @@ bool installer_newer(uint32_t version_ms, uint32_t version_ls,
 // `"setup" --update --dir "dir"`, each path quoted so CommandLineToArgvW gives it back.
 std::wstring installer_command_line(std::wstring_view setup_path, std::wstring_view dir);
 
-// File name of the download in the temporary folder: ravek-setup-<pid>.exe.
-std::wstring installer_file_name(unsigned long process_id);
+// File name of a download: ravek-setup-<token as 16 hex digits>.exe. The token is random,
+// so that nobody can prepare the file before the launcher creates it.
+std::wstring installer_file_name(uint64_t token);
 
 }  // namespace ravek

@@ -72,6 +72,23 @@ DownloadEdges FakeServer::edges() {
     return std::fopen(file.c_str(), "wb");
 #endif
   };
+  e.seal = [this](const fs::path& file) -> std::optional<Sealed> {
+    if (before_seal) before_seal(file);
+#ifdef _WIN32
+    std::FILE* f = _wfopen(file.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+#endif
+    if (!f) return std::nullopt;
+    std::shared_ptr<std::FILE> hold(f, std::fclose);
+    Sealed s;
+    s.read = [hold](char* into, size_t room) -> long long {
+      const size_t n = std::fread(into, 1, room, hold.get());
+      return std::ferror(hold.get()) ? -1 : static_cast<long long>(n);
+    };
+    s.hold = hold;
+    return s;
+  };
   return e;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,6 +35,8 @@ struct FakeServer {
   };
   std::shared_ptr<Stall> stall;
   std::pair<uint32_t, uint32_t> version{0x00000003, 0x00000000};  // 0.3.0
+  // Runs on the written file just before it is sealed: what another program could do then.
+  std::function<void(const std::filesystem::path&)> before_seal;
 
   std::vector<std::string> opened;  // addresses asked for
   uint64_t served = 0;

@@ -94,6 +94,35 @@ TEST_F(UpdateJob, EveryRefusalDeletesTheFile) {
   }
 }
 
+// The file is checked as it is once sealed, not as it streamed in: bytes changed between
+// the write and the check are refused, and a file taken away meanwhile (security software)
+// is refused as unwritable. The verified outcome holds the seal until the start.
+TEST_F(UpdateJob, TheCheckedBytesAreTheSealedFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> meanwhile;
+    Refusal want;
+  };
+  const Case cases[] = {
+      {"swapped", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << "other"; },
+       Refusal::digest},
+      {"one byte added", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "x"; },
+       Refusal::digest},
+      {"taken away", [](const fs::path& p) { fs::remove(p); }, Refusal::write_failed},
+      {"left alone", nullptr, Refusal::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_ = FakeServer{};
+    server_.body = kInstaller;
+    server_.before_seal = c.meanwhile;
+    DownloadOutcome d = run(kUrl, hex_sha256(kInstaller));
+    EXPECT_EQ(d.refusal, c.want) << refusal_name(d.refusal);
+    EXPECT_EQ(fs::exists(target_), c.want == Refusal::none);
+    EXPECT_EQ(d.hold != nullptr, c.want == Refusal::none);
+  }
+}
+
 // A body with no announced length passes when it ends cleanly.
 TEST_F(UpdateJob, NoAnnouncedLengthIsFineWhenTheBodyEnds) {
   server_.body = kInstaller;

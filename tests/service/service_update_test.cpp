@@ -169,7 +169,8 @@ TEST(Installer, CommandLineAndFileName) {
             L"\"C:\\Temp\\ravek-setup-12.exe\" --update --dir \"C:\\Users\\A B\\ravek\"");
   // A trailing backslash would otherwise escape the closing quote.
   EXPECT_EQ(installer_command_line(L"s.exe", L"D:\\"), L"\"s.exe\" --update --dir \"D:\\\\\"");
-  EXPECT_EQ(installer_file_name(4242), L"ravek-setup-4242.exe");
+  EXPECT_EQ(installer_file_name(0x4242), L"ravek-setup-0000000000004242.exe");
+  EXPECT_EQ(installer_file_name(0xfedcba9876543210), L"ravek-setup-fedcba9876543210.exe");
 }
 
 }  // namespace
