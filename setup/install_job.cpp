@@ -1,5 +1,7 @@
 #include "install_job.h"
 
+#include <vector>
+
 #include "install_rules.h"
 #include "settings.h"
 #include "tunables.h"
@@ -55,14 +57,39 @@ void wait_until_free(InstallOps& ops, const InstallJob& job) {
     if (i + 1 < kWaitChecks) ops.sleep_ms(kWaitStepMs);
 }
 
+// The payload and uninstall.exe, in the order they are written and put in place.
+std::vector<const char*> file_names() {
+  std::vector<const char*> names;
+  for (const PayloadFile& f : kFiles) names.push_back(f.name);
+  names.push_back(kUninstaller);
+  return names;
+}
+
+// Every file is written whole before the first one replaces anything, and all of them are
+// put in place or none: a second file that fails must not leave a new launcher beside an
+// old application (which would then never be offered the update again).
 JobError write_files(InstallOps& ops, const std::string& dir, std::atomic<float>& progress) {
-  int done = 0;
-  for (const PayloadFile& f : kFiles) {
-    if (const uint32_t code = ops.write_payload(dir, f.resource, f.name))
-      return {JobError::file, f.name, code};
-    progress = static_cast<float>(++done) / 6;
+  const std::vector<const char*> names = file_names();
+  auto drop_all = [&] {
+    for (const char* name : names) ops.drop_spares(dir, name);
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    const uint32_t code = i < kFiles.size() ? ops.stage_payload(dir, kFiles[i].resource, names[i])
+                                            : ops.stage_uninstaller(dir);
+    if (code) {
+      drop_all();
+      return {JobError::file, names[i], code};
+    }
+    progress = static_cast<float>(i + 1) / 6;
   }
-  if (const uint32_t code = ops.write_uninstaller(dir)) return {JobError::file, kUninstaller, code};
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (const uint32_t code = ops.swap_in(dir, names[i])) {
+      for (size_t j = i; j-- > 0;) ops.swap_back(dir, names[j]);
+      drop_all();
+      return {JobError::file, names[i], code};
+    }
+  }
+  drop_all();
   progress = 4.0f / 6;
   return {};
 }

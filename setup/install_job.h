@@ -2,9 +2,10 @@
 // edge (install_ops_win32.cpp) or a fake in the tests. Each step's failure ends the job
 // with a JobError, which the window turns into text in the language shown at that moment.
 //
-// Writes never leave a half-written program: the edge writes each file beside its target
-// as "<name>.new" and moves it over the target only when whole; a failed install keeps the
-// files already written and undoes nothing else.
+// Writes never leave a half-written program, nor a mix of two versions: every file is first
+// written whole beside its target as "<name>.new"; only then are they put in place one by
+// one, each old file kept as "<name>.old" until all are in, and any failure puts the old
+// files back. A failed install undoes nothing else (shortcuts, registry, language).
 #pragma once
 
 #include <atomic>
@@ -54,10 +55,18 @@ class InstallOps {
   // Whether a payload file in `dir` is held open by a running program.
   virtual bool any_in_use(const std::string& dir) = 0;
   virtual void sleep_ms(int ms) = 0;
-  // Writes payload resource `resource` as `name` into `dir`.
-  virtual uint32_t write_payload(const std::string& dir, int resource, const char* name) = 0;
-  // Writes the installer's own copy, stripped of the payload, as uninstall.exe.
-  virtual uint32_t write_uninstaller(const std::string& dir) = 0;
+  // Writes payload resource `resource` whole as "<name>.new" in `dir`; refuses a target that
+  // may not be replaced (read-only) before writing anything.
+  virtual uint32_t stage_payload(const std::string& dir, int resource, const char* name) = 0;
+  // Writes the installer's own copy, stripped of the payload, as "uninstall.exe.new".
+  virtual uint32_t stage_uninstaller(const std::string& dir) = 0;
+  // Puts "<name>.new" in the place of `name`, keeping the old file as "<name>.old". On
+  // failure `name` is as it was.
+  virtual uint32_t swap_in(const std::string& dir, const char* name) = 0;
+  // Undoes a swap_in: the old file back in place (or none, when there was none).
+  virtual void swap_back(const std::string& dir, const char* name) = 0;
+  // Deletes "<name>.new" and "<name>.old", whichever are there.
+  virtual void drop_spares(const std::string& dir, const char* name) = 0;
   virtual bool make_start_link(const std::string& dir) = 0;
   // Creates the desktop shortcut, or deletes it when `want` is false.
   virtual void set_desktop_link(const std::string& dir, bool want) = 0;

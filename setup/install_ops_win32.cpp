@@ -73,14 +73,6 @@ std::wstring in(const std::string& dir, const char* name) { return ravek::utf16(
 std::wstring start_link() { return known_folder(FOLDERID_Programs) + L"\\ravek.lnk"; }
 std::wstring desktop_link() { return known_folder(FOLDERID_Desktop) + L"\\ravek.lnk"; }
 
-// Puts a whole ".new" file in the target's place; on failure the ".new" file goes.
-uint32_t move_into_place(const std::wstring& fresh, const std::wstring& target, DWORD extra_flags) {
-  if (MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | extra_flags)) return 0;
-  const uint32_t code = GetLastError();
-  DeleteFileW(fresh.c_str());
-  return code;
-}
-
 // The bytes to `path`, complete and on the disk, or a system error code.
 uint32_t write_whole(const std::wstring& path, const void* data, DWORD size) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -159,29 +151,52 @@ bool WinOps::any_in_use(const std::string& dir) {
 
 void WinOps::sleep_ms(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
-uint32_t WinOps::write_payload(const std::string& dir, int resource, const char* name) {
+uint32_t WinOps::stage_payload(const std::string& dir, int resource, const char* name) {
   HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(resource), RT_RCDATA);
   HGLOBAL g = r ? LoadResource(nullptr, r) : nullptr;
   const void* data = g ? LockResource(g) : nullptr;
   if (!data) return ERROR_RESOURCE_DATA_NOT_FOUND;
-  const std::wstring target = in(dir, name), fresh = target + L".new";
+  const std::wstring target = in(dir, name);
   // NOTE: Windows refuses to replace a read-only file (access denied); Wine replaces it.
-  //       Asking first keeps both alike and leaves no ".new" file behind.
+  //       Asking first keeps both alike, before anything is written.
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
-  if (const uint32_t code = write_whole(fresh, data, SizeofResource(nullptr, r))) return code;
-  return move_into_place(fresh, target, MOVEFILE_WRITE_THROUGH);
+  return write_whole(target + L".new", data, SizeofResource(nullptr, r));
 }
 
-uint32_t WinOps::write_uninstaller(const std::string& dir) {
-  const std::wstring target = in(dir, kUninstaller), fresh = target + L".new";
+uint32_t WinOps::stage_uninstaller(const std::string& dir) {
+  const std::wstring fresh = in(dir, kUninstaller) + L".new";
   if (!CopyFileW(own_path().c_str(), fresh.c_str(), FALSE)) {
     const uint32_t code = GetLastError();
     DeleteFileW(fresh.c_str());
     return code;
   }
   strip_payload(fresh);
-  return move_into_place(fresh, target, 0);
+  return 0;
+}
+
+uint32_t WinOps::swap_in(const std::string& dir, const char* name) {
+  const std::wstring target = in(dir, name), fresh = target + L".new", old = target + L".old";
+  const bool had = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (had && !MoveFileExW(target.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING)) return GetLastError();
+  if (MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  const uint32_t code = GetLastError();
+  if (had) MoveFileExW(old.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  return code;
+}
+
+void WinOps::swap_back(const std::string& dir, const char* name) {
+  const std::wstring target = in(dir, name), old = target + L".old";
+  if (GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES)
+    MoveFileExW(old.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  else
+    DeleteFileW(target.c_str());
+}
+
+void WinOps::drop_spares(const std::string& dir, const char* name) {
+  const std::wstring target = in(dir, name);
+  DeleteFileW((target + L".new").c_str());
+  DeleteFileW((target + L".old").c_str());
 }
 
 bool WinOps::make_start_link(const std::string& dir) {

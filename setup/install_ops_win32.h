@@ -28,8 +28,11 @@ class WinOps final : public InstallOps {
   uint32_t create_folder(const std::string& dir) override;
   bool any_in_use(const std::string& dir) override;
   void sleep_ms(int ms) override;
-  uint32_t write_payload(const std::string& dir, int resource, const char* name) override;
-  uint32_t write_uninstaller(const std::string& dir) override;
+  uint32_t stage_payload(const std::string& dir, int resource, const char* name) override;
+  uint32_t stage_uninstaller(const std::string& dir) override;
+  uint32_t swap_in(const std::string& dir, const char* name) override;
+  void swap_back(const std::string& dir, const char* name) override;
+  void drop_spares(const std::string& dir, const char* name) override;
   bool make_start_link(const std::string& dir) override;
   void set_desktop_link(const std::string& dir, bool want) override;
   bool write_apps_entry(const std::string& dir) override;

@@ -22,7 +22,9 @@ class FakeOps : public InstallOps {
   uint32_t create_code = 0;
   int busy_checks = 0;  // any_in_use answers true this many times
   std::map<std::string, uint32_t> write_fail;  // file name -> code
+  std::map<std::string, uint32_t> swap_fail;   // file name -> code
   uint32_t uninstaller_fail = 0;
+  std::set<std::string> in_place;  // swapped in and not swapped back
   bool start_link_ok = true, apps_ok = true;
   int slept_ms = 0;
   bool lang_present = false;
@@ -40,15 +42,28 @@ class FakeOps : public InstallOps {
     return false;
   }
   void sleep_ms(int ms) override { slept_ms += ms; }
-  uint32_t write_payload(const std::string&, int resource, const char* name) override {
+  uint32_t stage_payload(const std::string&, int resource, const char* name) override {
     log.push_back("write " + std::to_string(resource) + " " + name);
     auto it = write_fail.find(name);
     return it == write_fail.end() ? 0 : it->second;
   }
-  uint32_t write_uninstaller(const std::string&) override {
+  uint32_t stage_uninstaller(const std::string&) override {
     log.push_back("uninstaller");
     return uninstaller_fail;
   }
+  uint32_t swap_in(const std::string&, const char* name) override {
+    log.push_back(std::string("swap ") + name);
+    auto it = swap_fail.find(name);
+    if (it != swap_fail.end()) return it->second;
+    in_place.insert(name);
+    return 0;
+  }
+  void swap_back(const std::string&, const char* name) override {
+    log.push_back(std::string("back ") + name);
+    in_place.erase(name);
+  }
+  void drop_spares(const std::string&, const char* name) override { spares_dropped.insert(name); }
+  std::set<std::string> spares_dropped;
   bool make_start_link(const std::string&) override {
     log.push_back("start link");
     return start_link_ok;
@@ -76,7 +91,8 @@ TEST(InstallJob, FirstInstallWritesEverythingInOrder) {
   EXPECT_FALSE(run_install(ops, job(), progress));
   const std::vector<std::string> want = {
       "mkdir C:\\R", "write 301 ravek.exe", "write 302 ravek-core.exe", "write 303 THIRD-PARTY-NOTICES.txt",
-      "uninstaller", "start link", "desktop", "apps C:\\R"};
+      "uninstaller", "swap ravek.exe", "swap ravek-core.exe", "swap THIRD-PARTY-NOTICES.txt", "swap uninstall.exe",
+      "start link", "desktop", "apps C:\\R"};
   EXPECT_EQ(ops.log, want);
   EXPECT_EQ(progress.load(), 1.0f);
   EXPECT_EQ(ops.lang_written, "en");  // a first install writes the language shown
@@ -122,6 +138,37 @@ TEST(InstallJob, FailuresStopWithTheirMessages) {
     ops.create_code = code;
     std::atomic<float> progress{0};
     EXPECT_FALSE(run_install(ops, job(), progress)) << code;
+  }
+}
+
+// Every file is written before the first replaces anything, and a file that cannot be put
+// in place puts back those already swapped: never a new launcher beside an old application
+// with the old "Apps" version. Spare ".new" and ".old" files go either way.
+TEST(InstallJob, FilesGoInAllOrNone) {
+  const std::vector<std::string> all = {"ravek.exe", "ravek-core.exe", "THIRD-PARTY-NOTICES.txt", "uninstall.exe"};
+  {
+    FakeOps ops;
+    ops.write_fail["THIRD-PARTY-NOTICES.txt"] = 5;  // e.g. a read-only target
+    std::atomic<float> progress{0};
+    EXPECT_EQ(run_install(ops, job(), progress).name, "THIRD-PARTY-NOTICES.txt");
+    for (const std::string& step : ops.log) EXPECT_NE(step.rfind("swap", 0), 0u) << step;
+    EXPECT_TRUE(ops.in_place.empty());
+    EXPECT_EQ(ops.spares_dropped, std::set<std::string>(all.begin(), all.end()));
+  }
+  {
+    FakeOps ops;
+    ops.swap_fail["THIRD-PARTY-NOTICES.txt"] = 32;
+    std::atomic<float> progress{0};
+    const JobError e = run_install(ops, job(), progress);
+    EXPECT_EQ(e.kind, JobError::file);
+    EXPECT_EQ(e.name, "THIRD-PARTY-NOTICES.txt");
+    EXPECT_TRUE(ops.in_place.empty()) << "a file of the new version stayed";
+    const std::vector<std::string> tail(ops.log.end() - 5, ops.log.end());
+    const std::vector<std::string> want = {"swap ravek.exe", "swap ravek-core.exe", "swap THIRD-PARTY-NOTICES.txt",
+                                           "back ravek-core.exe", "back ravek.exe"};
+    EXPECT_EQ(tail, want);
+    EXPECT_EQ(ops.spares_dropped, std::set<std::string>(all.begin(), all.end()));
+    for (const std::string& step : ops.log) EXPECT_NE(step.rfind("apps", 0), 0u) << "the Apps entry was written";
   }
 }
 

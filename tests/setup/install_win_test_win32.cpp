@@ -421,19 +421,44 @@ TEST_F(SetupTest, ShotOfTheUpdateWaitingForTheApplication) {
   fs::remove(dir / "started.txt");
 }
 
-// A file the installer may not replace: the message names it, and the old file stays whole.
+// Which file is at `p` (file index and last write), to tell a file put in its place from
+// the one that was there.
+std::pair<uint64_t, uint64_t> file_identity(const fs::path& p) {
+  HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {0, 0};
+  BY_HANDLE_FILE_INFORMATION i{};
+  GetFileInformationByHandle(h, &i);
+  CloseHandle(h);
+  return {(uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow,
+          (uint64_t{i.ftLastWriteTime.dwHighDateTime} << 32) | i.ftLastWriteTime.dwLowDateTime};
+}
+
+// A file the installer may not replace (the third one written): the message names it, the
+// old file stays whole, and so do the files before it - never a new launcher beside an old
+// application.
 TEST_F(SetupTest, ReadOnlyTargetFailsAndKeepsTheOldFile) {
   const fs::path notices = moved_dir() / L"THIRD-PARTY-NOTICES.txt";
   ASSERT_EQ(read_file(notices), "test notices b\n");
+  std::vector<std::pair<uint64_t, uint64_t>> before;
+  for (const char* name : {"ravek.exe", "ravek-core.exe", "uninstall.exe"}) before.push_back(file_identity(moved_dir() / name));
+  auto unchanged = [&] {
+    std::vector<std::pair<uint64_t, uint64_t>> now;
+    for (const char* name : {"ravek.exe", "ravek-core.exe", "uninstall.exe"}) now.push_back(file_identity(moved_dir() / name));
+    return now == before;
+  };
   SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_READONLY);
   write_settings({{"lang", "en"}});
   EXPECT_TRUE(shoot("failed-readonly-en", quoted(installer('a')), click(kPrimary, 2)));
   EXPECT_EQ(read_file(notices), "test notices b\n");
+  EXPECT_TRUE(unchanged()) << "a file before the read-only one was replaced";
   // The same in update mode, as the launcher starts it.
   write_settings({{"lang", "ru"}});
   EXPECT_TRUE(shoot("failed-update-ru", quoted(installer('a')) + L" --update --dir " + quoted(moved_dir())));
   EXPECT_EQ(read_file(notices), "test notices b\n");
-  EXPECT_FALSE(fs::exists(moved_dir() / L"THIRD-PARTY-NOTICES.txt.new"));
+  EXPECT_TRUE(unchanged()) << "a file before the read-only one was replaced";
+  for (const auto& e : fs::directory_iterator(moved_dir()))
+    EXPECT_TRUE(e.path().extension() != ".new" && e.path().extension() != ".old") << e.path() << " left behind";
   SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
