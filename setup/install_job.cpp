@@ -35,6 +35,11 @@ std::string error_message(const JobError& e) {
     case JobError::apps_entry:
       return tr("Can't add ravek to Windows \"Apps\".", "Не удалось добавить ravek в «Приложения» Windows.");
     case JobError::not_installed: return tr("ravek is not installed.", "ravek не установлен.");
+    case JobError::leftover:
+      return tr("These files could not be removed: ", "Не удалось удалить файлы: ") + e.name +
+             tr(". Close what uses them and press Retry; ravek stays in Windows \"Apps\" until they are gone.",
+                ". Закройте то, что их использует, и нажмите «Повторить»; ravek останется в «Приложениях» "
+                "Windows, пока они не удалены.");
   }
   return {};
 }
@@ -100,6 +105,8 @@ JobError run_install(InstallOps& ops, const InstallJob& job, std::atomic<float>&
   if (job.dir.empty()) return {JobError::bad_folder};
   const uint32_t created = ops.create_folder(job.dir);
   if (created != 0 && created != 80 && created != 183) return {JobError::create_folder, {}, created};
+  // A folder is ours when this install made it, or when it is the registered one we made.
+  const bool made = created == 0 || (job.old_dir_made && !job.old_dir.empty() && ops.same_folder(job.old_dir, job.dir));
   if (job.update) wait_until_free(ops, job);
   if (in_use(ops, job)) return {JobError::running};
 
@@ -109,9 +116,9 @@ JobError run_install(InstallOps& ops, const InstallJob& job, std::atomic<float>&
   ops.set_desktop_link(job.dir, job.desktop);
   progress = 5.0f / 6;
 
-  if (!ops.write_apps_entry(job.dir)) return {JobError::apps_entry};
+  if (!ops.write_apps_entry(job.dir, made)) return {JobError::apps_entry};
   // A reinstall into another folder takes the old copy away; the settings stay.
-  if (!job.old_dir.empty() && !ops.same_folder(job.old_dir, job.dir)) ops.remove_install(job.old_dir);
+  if (!job.old_dir.empty() && !ops.same_folder(job.old_dir, job.dir)) ops.remove_install(job.old_dir, job.old_dir_made);
   ops.write_lang(job.lang, job.lang_set);
   progress = 1;
   return {};
@@ -120,14 +127,18 @@ JobError run_install(InstallOps& ops, const InstallJob& job, std::atomic<float>&
 JobError run_uninstall(InstallOps& ops, const UninstallJob& job, std::atomic<float>& progress) {
   if (job.dir.empty()) return {JobError::not_installed};
   if (ops.any_in_use(job.dir)) return {JobError::running};
-  ops.remove_install(job.dir);
+  const std::vector<std::string> left = ops.remove_install(job.dir, job.made_folder);
   progress = 0.3f;
   ops.remove_links();
-  ops.remove_apps_entry();
+  // While files remain the "Apps" entry stays, so that the uninstall can be run again.
+  if (left.empty()) ops.remove_apps_entry();
   progress = 0.7f;
   if (job.wipe) ops.wipe_data();
   progress = 1;
-  return {};
+  if (left.empty()) return {};
+  std::string names;
+  for (const std::string& n : left) names += (names.empty() ? "" : ", ") + n;
+  return {JobError::leftover, names};
 }
 
 }  // namespace rvsetup

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ui {
 class Settings;
@@ -29,6 +30,7 @@ struct JobError {
     start_menu,      // the Start-menu shortcut
     apps_entry,      // the "Apps" key
     not_installed,   // nothing to uninstall
+    leftover,        // uninstall: `name` lists the files that could not be deleted
   };
   JobError() = default;
   JobError(Kind k, std::string n = {}, uint32_t c = 0) : kind(k), name(std::move(n)), code(c) {}
@@ -70,11 +72,13 @@ class InstallOps {
   virtual bool make_start_link(const std::string& dir) = 0;
   // Creates the desktop shortcut, or deletes it when `want` is false.
   virtual void set_desktop_link(const std::string& dir, bool want) = 0;
-  virtual bool write_apps_entry(const std::string& dir) = 0;
+  // `made_folder`: the installer created `dir` (kept in the entry for the uninstaller).
+  virtual bool write_apps_entry(const std::string& dir, bool made_folder) = 0;
   // Whether two folders name the same place (the system's rules on case).
   virtual bool same_folder(const std::string& a, const std::string& b) = 0;
-  // Deletes the payload and uninstall.exe in `dir`, then the folder when it is empty.
-  virtual void remove_install(const std::string& dir) = 0;
+  // Deletes the payload and uninstall.exe in `dir`, then, when `made_folder`, the folder
+  // if nothing else is left in it. Returns the names of our files still there.
+  virtual std::vector<std::string> remove_install(const std::string& dir, bool made_folder) = 0;
   // Writes "lang" into settings.ini when `force` or when the key is missing.
   virtual void write_lang(int lang, bool force) = 0;
   virtual void remove_links() = 0;
@@ -90,6 +94,7 @@ bool store_lang(ui::Settings& settings, int lang, bool force);
 struct InstallJob {
   std::string dir;      // the chosen folder, empty when what was typed is not a full path
   std::string old_dir;  // the registered install, empty when none
+  bool old_dir_made = false;  // the installer created old_dir
   bool update = false;
   bool desktop = true;
   int lang = 0;
@@ -106,6 +111,7 @@ JobError run_install(InstallOps& ops, const InstallJob& job, std::atomic<float>&
 struct UninstallJob {
   std::string dir;
   bool wipe = false;
+  bool made_folder = false;  // the installer created `dir`: it goes once empty
 };
 JobError run_uninstall(InstallOps& ops, const UninstallJob& job, std::atomic<float>& progress);
 

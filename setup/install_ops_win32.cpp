@@ -50,6 +50,14 @@ std::string apps_value(const wchar_t* name) {
   return ravek::utf8(buf);
 }
 
+uint32_t apps_dword(const wchar_t* name) {
+  DWORD v = 0, size = sizeof v;
+  if (RegGetValueW(HKEY_CURRENT_USER, ravek::utf16(kAppsKey).c_str(), name, RRF_RT_REG_DWORD, nullptr, &v, &size) !=
+      ERROR_SUCCESS)
+    return 0;
+  return v;
+}
+
 std::wstring full_path(const std::wstring& path) {
   wchar_t buf[260];
   const DWORD n = GetFullPathNameW(path.c_str(), 260, buf, nullptr);
@@ -213,13 +221,13 @@ void WinOps::set_desktop_link(const std::string& dir, bool want) {
     DeleteFileW(desktop_link().c_str());
 }
 
-bool WinOps::write_apps_entry(const std::string& dir) {
+bool WinOps::write_apps_entry(const std::string& dir, bool made_folder) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, ravek::utf16(kAppsKey).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
     return false;
   bool ok = true;
-  for (const RegValue& v : apps_values(dir, install_kb())) {
+  for (const RegValue& v : apps_values(dir, install_kb(), made_folder)) {
     const std::wstring name = ravek::utf16(v.name);
     LONG r;
     if (v.dword) {
@@ -270,10 +278,17 @@ bool WinOps::same_folder(const std::string& a, const std::string& b) {
   return CompareStringOrdinal(fa.c_str(), -1, fb.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-void WinOps::remove_install(const std::string& dir) {
-  for (const PayloadFile& f : kFiles) DeleteFileW(in(dir, f.name).c_str());
-  DeleteFileW(in(dir, kUninstaller).c_str());
-  RemoveDirectoryW(ravek::utf16(dir).c_str());  // only when nothing else is left in it
+std::vector<std::string> WinOps::remove_install(const std::string& dir, bool made_folder) {
+  std::vector<std::string> left;
+  std::vector<const char*> names;
+  for (const PayloadFile& f : kFiles) names.push_back(f.name);
+  names.push_back(kUninstaller);
+  for (const char* name : names) {
+    const std::wstring path = in(dir, name);
+    if (!DeleteFileW(path.c_str()) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(name);
+  }
+  if (made_folder) RemoveDirectoryW(ravek::utf16(dir).c_str());  // only when nothing else is left in it
+  return left;
 }
 
 void WinOps::write_lang(int lang, bool force) {

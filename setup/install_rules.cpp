@@ -58,7 +58,7 @@ std::string picked_folder(std::string p) {
 
 uint32_t install_mb(uint32_t kib) { return static_cast<uint32_t>((uint64_t{kib} + 1023) / 1024); }
 
-std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib) {
+std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib, bool made_folder) {
   return {
       {"DisplayName", false, "ravek"},
       {"DisplayVersion", false, kVersion},
@@ -69,6 +69,7 @@ std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib) {
       {"NoModify", true, {}, 1},
       {"NoRepair", true, {}, 1},
       {"EstimatedSize", true, {}, kib},
+      {kMadeFolderValue, true, {}, made_folder ? 1u : 0u},
   };
 }
 

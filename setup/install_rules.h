@@ -60,7 +60,10 @@ struct RegValue {
   uint32_t number = 0;
 };
 inline constexpr const char* kAppsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ravek";
-std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib);
+// A DWORD of our own in the entry: 1 when the installer created the install folder, which
+// then goes with the last file; a folder the user already had (Documents, say) stays.
+inline constexpr const char* kMadeFolderValue = "RavekMadeFolder";
+std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib, bool made_folder);
 
 // One argument quoted so that CommandLineToArgvW gives it back unchanged: in double quotes,
 // with the backslashes before a quote (and before the closing one) doubled.

@@ -69,12 +69,18 @@ class FakeOps : public InstallOps {
     return start_link_ok;
   }
   void set_desktop_link(const std::string&, bool want) override { log.push_back(want ? "desktop" : "no desktop"); }
-  bool write_apps_entry(const std::string& d) override {
+  bool write_apps_entry(const std::string& d, bool made) override {
     log.push_back("apps " + d);
+    made_recorded = made;
     return apps_ok;
   }
+  bool made_recorded = false;
   bool same_folder(const std::string& a, const std::string& b) override { return a == b; }
-  void remove_install(const std::string& d) override { log.push_back("remove " + d); }
+  std::vector<std::string> remove_install(const std::string& d, bool made) override {
+    log.push_back("remove " + d + (made ? " and its folder" : ""));
+    return left;
+  }
+  std::vector<std::string> left;  // what remove_install cannot delete
   void write_lang(int lang, bool force) override {
     if (force || !lang_present) lang_written = lang ? "ru" : "en";
   }
@@ -83,7 +89,7 @@ class FakeOps : public InstallOps {
   void wipe_data() override { log.push_back("wipe"); }
 };
 
-InstallJob job(std::string dir = "C:\\R") { return InstallJob{dir, "", false, true, 0, false}; }
+InstallJob job(std::string dir = "C:\\R") { return InstallJob{dir, "", false, false, true, 0, false}; }
 
 TEST(InstallJob, FirstInstallWritesEverythingInOrder) {
   FakeOps ops;
@@ -264,6 +270,59 @@ TEST(InstallJob, LanguageIsWrittenOnlyIntoAFileThatWasRead) {
   EXPECT_FALSE(store_lang(locked, 1, true));
   EXPECT_TRUE(fs::is_directory(ini));
   fs::remove_all(dir);
+}
+
+// Only a folder the installer made goes with the install: one the user already had (their
+// Documents, say) stays even when empty. A reinstall into the folder it made keeps it ours.
+TEST(InstallJob, TheFolderGoesOnlyWhenTheInstallerMadeIt) {
+  struct Case {
+    const char* what;
+    uint32_t create_code;
+    std::string old_dir;
+    bool old_made;
+    bool made;
+  } const cases[] = {
+      {"made now", 0, "", false, true},
+      {"there already", 183, "", false, false},
+      {"ours from before", 183, "C:\\R", true, true},
+      {"the user's from before", 183, "C:\\R", false, false},
+      {"another folder of ours", 183, "C:\\Old", true, false},
+  };
+  for (const Case& c : cases) {
+    FakeOps ops;
+    ops.create_code = c.create_code;
+    InstallJob j = job();
+    j.old_dir = c.old_dir;
+    j.old_dir_made = c.old_made;
+    std::atomic<float> progress{0};
+    EXPECT_FALSE(run_install(ops, j, progress)) << c.what;
+    EXPECT_EQ(ops.made_recorded, c.made) << c.what;
+  }
+  for (bool made : {false, true}) {
+    FakeOps ops;
+    std::atomic<float> progress{0};
+    EXPECT_FALSE(run_uninstall(ops, {"C:\\R", false, made}, progress));
+    EXPECT_EQ(ops.log.front(), made ? "remove C:\\R and its folder" : "remove C:\\R");
+  }
+}
+
+// Files that could not be deleted are named, the job fails, and the "Apps" entry stays so
+// the uninstall can run again; the shortcuts go and a wipe still happens.
+TEST(InstallJob, UninstallSaysWhatRemains) {
+  FakeOps ops;
+  ops.left = {"ravek-core.exe", "uninstall.exe"};
+  std::atomic<float> progress{0};
+  const JobError e = run_uninstall(ops, {"C:\\R", true, true}, progress);
+  EXPECT_EQ(e.kind, JobError::leftover);
+  const std::vector<std::string> want = {"remove C:\\R and its folder", "remove links", "wipe"};
+  EXPECT_EQ(ops.log, want);
+  ui::lang = 0;
+  EXPECT_EQ(error_message(e),
+            "These files could not be removed: ravek-core.exe, uninstall.exe. Close what uses them and press Retry; "
+            "ravek stays in Windows \"Apps\" until they are gone.");
+  ui::lang = 1;
+  EXPECT_EQ(error_message(e).rfind("Не удалось удалить файлы: ravek-core.exe, uninstall.exe.", 0), 0u);
+  ui::lang = 0;
 }
 
 TEST(InstallJob, Uninstall) {

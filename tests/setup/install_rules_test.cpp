@@ -65,8 +65,8 @@ TEST(InstallRules, OptionsAreComparedExactly) {
 }
 
 TEST(InstallRules, AppsEntryValues) {
-  const auto v = apps_values("C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek", 5000);
-  ASSERT_EQ(v.size(), 9u);
+  const auto v = apps_values("C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek", 5000, true);
+  ASSERT_EQ(v.size(), 10u);
   auto find = [&](const char* name) {
     for (const RegValue& r : v)
       if (std::string(r.name) == name) return r;
@@ -86,6 +86,8 @@ TEST(InstallRules, AppsEntryValues) {
   }
   EXPECT_TRUE(find("EstimatedSize").dword);
   EXPECT_EQ(find("EstimatedSize").number, 5000u);
+  EXPECT_EQ(find("RavekMadeFolder").number, 1u);
+  EXPECT_EQ(apps_values("C:\\Docs", 1, false).back().number, 0u);
   EXPECT_EQ(install_mb(5000), 5u);  // 4.88 MiB shows as 5
   EXPECT_EQ(install_mb(1024), 1u);
   EXPECT_EQ(install_mb(0), 0u);

@@ -533,6 +533,38 @@ TEST_F(SetupTest, UninstallCanWipeSettings) {
   EXPECT_FALSE(apps_key_exists());
 }
 
+// Runs the registered uninstaller as "Apps" does, presses Uninstall, and waits until its
+// temporary copy has drawn its last frame into shots/<name>.png.
+bool uninstall_from_apps(const std::string& name) {
+  const fs::path png = shot_path(name);
+  fs::remove(png);
+  Process p(reg_text(L"UninstallString") + L" --shot " + quoted(png) + L" --frames " + std::to_wstring(kFrames) +
+            L" " + click(kPrimary, 2));
+  return p.ok() && p.wait(60000) == 0 && eventually([&] { return fs::exists(png); }, 180s);
+}
+
+// A file that cannot be deleted (read-only here) is named, and the "Apps" entry stays so the
+// uninstall can run again; once it can, all goes - but a folder the user had before the
+// install (their Documents, say) stays, even empty.
+TEST_F(SetupTest, UninstallKeepsTheEntryWhileFilesRemainAndTheUsersOwnFolder) {
+  const fs::path chosen = base() / L"My Documents";
+  fs::create_directories(chosen);
+  write_settings({{"lang", "en"}});
+  ASSERT_TRUE(shoot("done-chosen-en", quoted(installer('a')) + L" --dir " + quoted(chosen), click(kPrimary, 2)));
+  ASSERT_TRUE(fs::exists(chosen / "ravek-core.exe"));
+  SetFileAttributesW((chosen / L"ravek-core.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(uninstall_from_apps("uninstall-left-en"));
+  EXPECT_TRUE(fs::exists(chosen / "ravek-core.exe"));
+  EXPECT_TRUE(apps_key_exists()) << "the entry went while a file remains";
+  SetFileAttributesW((chosen / L"ravek-core.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(uninstall_from_apps("uninstalled-chosen-en"));
+  EXPECT_TRUE(eventually([&] { return !apps_key_exists(); }, 20s));
+  EXPECT_FALSE(fs::exists(chosen / "ravek-core.exe"));
+  EXPECT_TRUE(fs::exists(chosen)) << "the user's own folder was removed";
+  std::error_code ec;
+  fs::remove_all(chosen, ec);
+}
+
 // Under Wine: the Unix path of a Windows one, and a Unix command run to its end (a Wine
 // program may start a Unix program). The command line must hold no blanks inside words.
 std::string unix_path(const fs::path& p) {
