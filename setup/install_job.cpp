@@ -78,20 +78,23 @@ JobError write_files(InstallOps& ops, const std::string& dir, std::atomic<float>
   auto drop_all = [&] {
     for (const char* name : names) ops.drop_spares(dir, name);
   };
+  // A program started since the in-use check makes a write fail with "access denied" or a
+  // sharing violation; the user is told that ravek runs, not to pick another folder.
+  auto failed = [&](const char* name, uint32_t code) -> JobError {
+    drop_all();
+    if (ops.any_in_use(dir)) return {JobError::running};
+    return {JobError::file, name, code};
+  };
   for (size_t i = 0; i < names.size(); ++i) {
     const uint32_t code = i < kFiles.size() ? ops.stage_payload(dir, kFiles[i].resource, names[i])
                                             : ops.stage_uninstaller(dir);
-    if (code) {
-      drop_all();
-      return {JobError::file, names[i], code};
-    }
+    if (code) return failed(names[i], code);
     progress = static_cast<float>(i + 1) / 6;
   }
   for (size_t i = 0; i < names.size(); ++i) {
     if (const uint32_t code = ops.swap_in(dir, names[i])) {
       for (size_t j = i; j-- > 0;) ops.swap_back(dir, names[j]);
-      drop_all();
-      return {JobError::file, names[i], code};
+      return failed(names[i], code);
     }
   }
   drop_all();

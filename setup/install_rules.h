@@ -44,6 +44,11 @@ std::string trim_folder(std::string_view typed);
 // path, a bare drive "C:" and an empty text are not.
 bool is_full_path(std::string_view trimmed);
 
+// Whether a normalised folder is the root of a drive or of a network share ("C:\\", "C:",
+// "\\\\server\\share", also behind the "\\\\?\\" and "\\\\.\\" prefixes): never an install folder,
+// however it was typed ("C:\\." and "C:\\x\\.." come out as the root).
+bool is_root_folder(std::string_view normalised);
+
 // The folder the picker returned, as it goes into the edit field: trailing backslashes cut
 // (a drive root keeps its own), then "\ravek" appended unless the last part already is
 // "ravek" in any case. Empty (cancelled) stays empty.

@@ -32,7 +32,9 @@ bool g_temp = false;  // this process is the uninstaller's temporary copy
 std::string chosen_dir() {
   const std::string trimmed = trim_folder(g_dir);
   if (!is_full_path(trimmed)) return {};
-  return ravek::utf8(full_path(ravek::utf16(trimmed)));
+  // Refused as it resolves, not as it was typed: "C:\." is the drive itself.
+  const std::string full = ravek::utf8(full_path(ravek::utf16(trimmed)));
+  return is_root_folder(full) ? std::string() : full;
 }
 
 void start_job() {

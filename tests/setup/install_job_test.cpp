@@ -27,6 +27,7 @@ class FakeOps : public InstallOps {
   std::set<std::string> in_place;  // swapped in and not swapped back
   bool start_link_ok = true, apps_ok = true;
   int slept_ms = 0;
+  int in_use_calls = 0, busy_from_call = 0;  // any_in_use answers true from this call on (0: never)
   bool lang_present = false;
   std::string lang_written;
 
@@ -35,6 +36,7 @@ class FakeOps : public InstallOps {
     return create_code;
   }
   bool any_in_use(const std::string&) override {
+    if (++in_use_calls >= busy_from_call && busy_from_call > 0) return true;
     if (busy_checks > 0) {
       --busy_checks;
       return true;
@@ -176,6 +178,24 @@ TEST(InstallJob, FilesGoInAllOrNone) {
     EXPECT_EQ(ops.spares_dropped, std::set<std::string>(all.begin(), all.end()));
     for (const std::string& step : ops.log) EXPECT_NE(step.rfind("apps", 0), 0u) << "the Apps entry was written";
   }
+}
+
+// A program that starts after the in-use check makes a file fail: the message says that
+// ravek is running, not that the folder is not the user's own.
+TEST(InstallJob, AProgramStartedMeanwhileIsNamedAsSuch) {
+  for (bool at_swap : {false, true}) {
+    FakeOps ops;
+    (at_swap ? ops.swap_fail : ops.write_fail)["ravek-core.exe"] = 5;
+    ops.busy_from_call = 2;  // free at the check, busy afterwards
+    std::atomic<float> progress{0};
+    EXPECT_EQ(run_install(ops, job(), progress).kind, JobError::running) << at_swap;
+  }
+  FakeOps ops;
+  ops.write_fail["ravek-core.exe"] = 5;  // nobody holds the files: the folder is the problem
+  std::atomic<float> progress{0};
+  ui::lang = 0;
+  EXPECT_EQ(error_message(run_install(ops, job(), progress)),
+            "ravek-core.exe: access denied. Pick a folder of your own (no admin rights are used), e.g. the default one.");
 }
 
 TEST(InstallJob, NotAFullPathIsRefusedBeforeAnything) {

@@ -36,6 +36,24 @@ TEST(InstallRules, TypedFolderIsTrimmedAndMustBeFull) {
   }
 }
 
+// However typed, a folder that resolves to a drive's or a share's root is refused.
+TEST(InstallRules, RootsAreNeverInstallFolders) {
+  struct Case {
+    const char* normalised;
+    bool root;
+  } const cases[] = {
+      {"C:\\", true},           {"C:", true},
+      {"d:/", true},             {"\\\\server\\share", true},
+      {"\\\\server\\share\\", true}, {"\\\\server", true},
+      {"\\\\?\\C:\\", true},       {"\\\\.\\D:", true},
+      {"\\\\?\\UNC\\srv\\sh", true}, {"", true},
+      {"C:\\Games", false},     {"C:\\Games\\ravek", false},
+      {"\\\\server\\share\\ravek", false}, {"\\\\?\\C:\\ravek", false},
+      {"\\\\?\\UNC\\srv\\sh\\ravek", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_root_folder(c.normalised), c.root) << c.normalised;
+}
+
 TEST(InstallRules, PickedFolderEndsInRavek) {
   const std::pair<const char*, const char*> cases[] = {
       {"D:\\Games", "D:\\Games\\ravek"},          // a parent gets ravek appended

@@ -262,6 +262,10 @@ TEST_F(SetupTest, FolderPageAndRefusedFoldersInBothLanguages) {
   // A relative folder and a bare drive are refused with the full-path message.
   EXPECT_TRUE(shoot("failed-relative-en", a + L" --dir ravek", click(kPrimary, 2), 30));
   EXPECT_TRUE(shoot("failed-bare-drive-ru", a + L" --dir C:", click(kRussian, 1) + L" " + late_click(kPrimary, 4), 30));
+  // A folder that resolves to the drive itself is refused as well, however it is typed.
+  EXPECT_TRUE(shoot("failed-drive-root-en", a + L" --dir C:\\.", click(kPrimary, 2), 30));
+  EXPECT_TRUE(shoot("failed-drive-root-parent-en", a + L" --dir C:\\ravek-x\\..", click(kPrimary, 2), 30));
+  EXPECT_FALSE(fs::exists(L"C:\\ravek.exe")) << "installed into the drive's root";
   EXPECT_FALSE(apps_key_exists());
   EXPECT_FALSE(fs::exists(settings_file())) << "a refused install writes nothing";
 }
