@@ -14,12 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "ravek_version.h"
 #include "service.h"
 
 namespace ravek {
 
-// The build's own version, the same in the three programs.
-inline constexpr std::string_view kBuildVersion = "0.2.4";
+// kBuildVersion, the build's own version, the same in the three programs, comes from the
+// project's version (ravek_version.h).
 
 // major × 10000 + minor × 100 + patch, the text read like "%d.%d.%d" (parts that do not
 // read are 0; numbers beyond the int range are clamped). A component of 100 or more spills

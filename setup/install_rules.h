@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "ravek_version.h"
+
 namespace rvsetup {
 
-inline constexpr const char* kVersion = "0.2.4";
+// The build's version (the project's, through the generated header).
+inline constexpr const char* kVersion = ravek::kBuildVersionText;
 
 // The payload, written in this order into the install folder.
 struct PayloadFile {

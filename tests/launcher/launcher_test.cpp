@@ -27,6 +27,7 @@ using ravek::testing::build_key;
 using ravek::testing::other_key;
 
 const std::string kInstaller = std::string(5000, 'I');
+const char* const kCurrent = ravek::kBuildVersionText;  // this build's version
 
 std::string payload(const std::string& latest, int off = 0, int required = 0, const std::string& extra = "") {
   return R"({"v":1,"latest":")" + latest + R"(","url":"https://example.invalid/ravek-setup.exe","sha256":")" +
@@ -72,7 +73,7 @@ TEST(Model, WhenTheUpdateStartsByItself) {
   m.net = Net::offline;  // a cached newer version alone does not download
   EXPECT_FALSE(auto_update(m, true, false));
   EXPECT_TRUE(update_known(m));
-  ASSERT_TRUE(take_check(m, ok(build_key().document(payload("0.2.4")))));
+  ASSERT_TRUE(take_check(m, ok(build_key().document(payload(kCurrent)))));
   EXPECT_FALSE(auto_update(m, true, false));
 }
 
@@ -90,9 +91,9 @@ TEST(Model, SwitchOffCardGivesWayToTheUpdate) {
     Net net;
     bool card;
   } const cases[] = {
-      {"0.2.4", 1, 0, Net::online, true},
-      {"0.2.4", 1, 1, Net::online, false},  // a required update hides it
-      {"0.2.4", 0, 0, Net::online, false},
+      {kCurrent, 1, 0, Net::online, true},
+      {kCurrent, 1, 1, Net::online, false},  // a required update hides it
+      {kCurrent, 0, 0, Net::online, false},
       {"0.3.0", 1, 0, Net::online, false},  // the update note shows instead
       {"0.3.0", 1, 0, Net::offline, true},  // no offer offline: the card shows
   };
@@ -106,25 +107,26 @@ TEST(Model, SwitchOffCardGivesWayToTheUpdate) {
 
 TEST(Model, TextsInBothLanguages) {
   Model m;
+  const std::string v = "v" + std::string(ravek::kBuildVersion) + "  ·  ";
   struct Case {
     Net net;
     const char* latest;  // nullptr: no document
     bool downloading;
-    const char* en;
-    const char* ru;
+    std::string en;
+    std::string ru;
     bool bright;
   } const cases[] = {
-      {Net::connecting, nullptr, false, "v0.2.4  ·  checking for updates…", "v0.2.4  ·  проверка обновлений…", false},
-      {Net::offline, nullptr, false, "v0.2.4  ·  updates: no connection", "v0.2.4  ·  обновления: нет связи", false},
-      {Net::not_set_up, nullptr, false, "v0.2.4  ·  updates: server not connected",
-       "v0.2.4  ·  обновления: сервер не подключён", false},
-      {Net::online, "0.2.4", false, "v0.2.4  ·  up to date", "v0.2.4  ·  актуальная версия", false},
-      {Net::online, "0.3.0", false, "v0.2.4  ·  update available: v0.3.0  ↗",
-       "v0.2.4  ·  доступна версия v0.3.0  ↗", true},
+      {Net::connecting, nullptr, false, v + "checking for updates…", v + "проверка обновлений…", false},
+      {Net::offline, nullptr, false, v + "updates: no connection", v + "обновления: нет связи", false},
+      {Net::not_set_up, nullptr, false, v + "updates: server not connected",
+       v + "обновления: сервер не подключён", false},
+      {Net::online, ravek::kBuildVersionText, false, v + "up to date", v + "актуальная версия", false},
+      {Net::online, "0.3.0", false, v + "update available: v0.3.0  ↗",
+       v + "доступна версия v0.3.0  ↗", true},
       // A cached newer version shows offline too, with the start button.
-      {Net::offline, "0.3.0", false, "v0.2.4  ·  update available: v0.3.0  ↗",
-       "v0.2.4  ·  доступна версия v0.3.0  ↗", true},
-      {Net::online, "0.3.0", true, "v0.2.4  ·  updating to v0.3.0…", "v0.2.4  ·  обновление до v0.3.0…", false},
+      {Net::offline, "0.3.0", false, v + "update available: v0.3.0  ↗",
+       v + "доступна версия v0.3.0  ↗", true},
+      {Net::online, "0.3.0", true, v + "updating to v0.3.0…", v + "обновление до v0.3.0…", false},
   };
   for (const Case& c : cases) {
     m = Model{};
@@ -345,7 +347,7 @@ TEST_F(Flow, StartButton) {
 }
 
 TEST_F(Flow, TheCachedDocumentShowsBeforeTheNetworkAnswers) {
-  const std::string doc = build_key().document(payload("0.2.4", 1, 0, R"(,"notice":"hello")"));
+  const std::string doc = build_key().document(payload(kCurrent, 1, 0, R"(,"notice":"hello")"));
   ui::Settings cache(dir_ / kCacheFile);
   cache.set("config", doc);
   ASSERT_TRUE(cache.save());
@@ -364,7 +366,7 @@ TEST_F(Flow, TheCachedDocumentShowsBeforeTheNetworkAnswers) {
 // highest number is kept with the cached document for the next start.
 TEST_F(Flow, AnOlderDocumentIsRefusedFromAnySource) {
   auto numbered = [](int seq, int off) {
-    return build_key().document(R"({"v":1,"seq":)" + std::to_string(seq) + R"(,"latest":"0.2.4","macro_off":)" +
+    return build_key().document(R"({"v":1,"seq":)" + std::to_string(seq) + R"(,"latest":")" + std::string(kCurrent) + R"(","macro_off":)" +
                                 std::to_string(off) + "}");
   };
   const std::string off7 = numbered(7, 1), on6 = numbered(6, 0);
@@ -405,7 +407,7 @@ TEST_F(Flow, AnOlderDocumentIsRefusedFromAnySource) {
 // A failed write of the cache is tried again with the next answer, even when it is the
 // same document.
 TEST_F(Flow, AFailedCacheWriteIsRetried) {
-  sys_.reply = ok(build_key().document(payload("0.2.4", 1)));
+  sys_.reply = ok(build_key().document(payload(kCurrent, 1)));
   ui::Settings::before_replace = [](const fs::path&) { return false; };
   Launcher& l = make();
   settle(l);

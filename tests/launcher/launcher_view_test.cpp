@@ -17,6 +17,9 @@ namespace {
 
 using ravek::testing::build_key;
 
+// The "latest" member naming this build's own version.
+const std::string kCurrent = R"(,"latest":")" + std::string(ravek::kBuildVersion) + "\"";
+
 Model with(const std::string& members, Net net = Net::online) {
   Model m;
   EXPECT_TRUE(adopt_document(m, build_key().document(R"({"v":1)" + members + "}")));
@@ -38,8 +41,8 @@ TEST(LauncherView, EveryStateDrawsInBothLanguages) {
   const Model states[] = {
       Model{},
       with(R"(,"latest":"0.3.0")"),
-      with(R"(,"latest":"0.2.4","macro_off":1,"macro_reason":"")"),
-      with(R"(,"latest":"0.2.4","macro_off":1,"macro_reason":"%s%n%s","notice":"%s%s%n")", Net::offline),
+      with(kCurrent + R"(,"macro_off":1,"macro_reason":"")"),
+      with(kCurrent + R"(,"macro_off":1,"macro_reason":"%s%n%s","notice":"%s%s%n")", Net::offline),
       with(R"(,"latest":"0.3.0","update_required":1,"macro_off":1)", Net::not_set_up),
   };
   for (int lang : {0, 1}) {
@@ -81,11 +84,11 @@ TEST(LauncherView, AFailedUpdateShowsTheStartButtonBesideIt) {
 TEST(LauncherView, ALongNoticeGrowsTheWindowAndItsRemovalShrinksIt) {
   std::string notice;
   for (int i = 0; i < 200; ++i) notice += "A long service notice line that wraps. ";
-  const int tall = frame_height(with(R"(,"latest":"0.2.4","notice":")" + notice + "\""));
+  const int tall = frame_height(with(kCurrent + R"(,"notice":")" + notice + "\""));
   EXPECT_GT(tall, kWindowH + 200);
-  const int reason = frame_height(with(R"(,"latest":"0.2.4","macro_off":1,"macro_reason":")" + notice + "\""));
+  const int reason = frame_height(with(kCurrent + R"(,"macro_off":1,"macro_reason":")" + notice + "\""));
   EXPECT_GT(reason, kWindowH + 200);
-  EXPECT_EQ(frame_height(with(R"(,"latest":"0.2.4")")), kWindowH);
+  EXPECT_EQ(frame_height(with(kCurrent + R"()")), kWindowH);
 }
 
 TEST(LauncherView, NeededHeight) {

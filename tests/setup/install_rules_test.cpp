@@ -92,7 +92,7 @@ TEST(InstallRules, AppsEntryValues) {
     return RegValue{};
   };
   EXPECT_EQ(find("DisplayName").text, "ravek");
-  EXPECT_EQ(find("DisplayVersion").text, "0.2.4");
+  EXPECT_EQ(find("DisplayVersion").text, ravek::kBuildVersion);
   EXPECT_EQ(find("Publisher").text, "ravek");
   EXPECT_EQ(find("DisplayIcon").text, "C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek\\ravek.exe,0");
   EXPECT_EQ(find("InstallLocation").text, "C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek");

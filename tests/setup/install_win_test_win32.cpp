@@ -25,6 +25,7 @@
 
 #include "png_win32.h"
 #include "process_win32.h"
+#include "ravek_version.h"
 #include "settings.h"
 
 namespace rvsetup {
@@ -43,6 +44,8 @@ constexpr POINT kRussian{711, 458};
 constexpr int kFrames = 60;  // enough for a job to end and its page to show on a quiet machine
 
 const wchar_t kAppsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ravek";
+
+std::wstring wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 fs::path known(const GUID& id) {
   PWSTR p = nullptr;
@@ -244,7 +247,7 @@ TEST_F(SetupTest, InstallerCarriesPayloadManifestAndVersion) {
     EXPECT_EQ(text(L"FileDescription"), L"ravek setup");
     EXPECT_EQ(text(L"CompanyName"), L"ravek");
     EXPECT_EQ(text(L"ProductName"), L"ravek");
-    EXPECT_EQ(text(L"FileVersion"), L"0.2.4.0");
+    EXPECT_EQ(text(L"FileVersion"), wide(ravek::kBuildVersion) + L".0");
     EXPECT_EQ(text(L"OriginalFilename"), exe.filename().wstring());
   }
 }
@@ -306,7 +309,7 @@ TEST_F(SetupTest, InstallsFilesShortcutsAppsEntryAndLanguage) {
   }
 
   EXPECT_EQ(reg_text(L"DisplayName"), L"ravek");
-  EXPECT_EQ(reg_text(L"DisplayVersion"), L"0.2.4");
+  EXPECT_EQ(reg_text(L"DisplayVersion"), wide(ravek::kBuildVersion));
   EXPECT_EQ(reg_text(L"Publisher"), L"ravek");
   EXPECT_EQ(reg_text(L"InstallLocation"), dir.wstring());
   EXPECT_EQ(reg_text(L"DisplayIcon"), launcher + L",0");
