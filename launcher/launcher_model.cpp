@@ -162,6 +162,8 @@ std::string refusal_text(Refusal r) {
                     "Файл не совпадает с опубликованной контрольной суммой.");
     case Refusal::not_newer:
       return ui::tr("The file is not a newer version of ravek.", "Файл — не более новая версия ravek.");
+    case Refusal::too_slow:
+      return ui::tr("The download server was too slow.", "Сервер загрузки отвечал слишком медленно.");
   }
   return {};
 }

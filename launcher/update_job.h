@@ -39,6 +39,7 @@ enum class Refusal : int {
   write_failed,     // the file could not be written
   digest,           // SHA-256 differs from the signed one (or none was signed)
   not_newer,        // the installer's version is not newer than this build
+  too_slow,         // the answer or the body overran its deadline, or the body stalled
 };
 const char* refusal_name(Refusal r);
 
@@ -68,6 +69,8 @@ struct DownloadEdges {
   // while the result lives; nullopt when that fails (security software took the file, or
   // someone holds it open for writing).
   std::function<std::optional<Sealed>(const std::filesystem::path&)> seal;
+  // A steady clock in milliseconds for the deadlines; null: the standard library's.
+  ravek::NowFn now_ms;
 };
 
 struct DownloadOutcome {

@@ -43,6 +43,8 @@ DownloadEdges FakeServer::edges() {
     s.status = status;
     s.content_length = !announce ? 0 : content_length ? content_length : body.size();
     s.read = [this](char* into, size_t room) -> long long {
+      clock_ms += ms_per_read;
+      if (piece > 0) room = std::min(room, piece);
       if (fail_after >= 0 && served >= static_cast<uint64_t>(fail_after)) return -1;
       if (stall && served > 0) {
         stall->waiting = true;
@@ -61,6 +63,7 @@ DownloadEdges FakeServer::edges() {
     };
     return s;
   };
+  e.now_ms = [this] { return clock_ms; };
   e.file_version = [this](const fs::path&) {
     ++version_asked;
     return version;

@@ -29,6 +29,9 @@ struct FakeServer {
   uint64_t content_length = 0;      // announced instead of the body's size when not 0
   long long fail_after = -1;        // a read fails once this many bytes were served
   bool endless = false;             // zeros for ever (generated, never stored)
+  size_t piece = 0;                 // at most this many bytes per read (0: as many as asked)
+  int64_t ms_per_read = 0;          // the edges' clock advances this much at every read
+  int64_t clock_ms = 0;
   // When set, reads stall once anything was served: they wait for `release`, then fail.
   struct Stall {
     std::atomic<bool> waiting{false}, release{false};

@@ -279,7 +279,7 @@ TEST_F(Flow, ARefusedUpdateStillLetsTheUserStartUnlessItIsRequired) {
   // The reason for each refusal reads as a sentence in both languages.
   for (int lang : {0, 1}) {
     Lang in(lang);
-    for (int r = 0; r <= static_cast<int>(Refusal::not_newer); ++r)
+    for (int r = 0; r <= static_cast<int>(Refusal::too_slow); ++r)
       EXPECT_EQ(refusal_text(static_cast<Refusal>(r)).back(), '.') << r;
   }
 }
