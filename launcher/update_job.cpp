@@ -72,7 +72,7 @@ DownloadOutcome download_installer(std::string_view url, std::string_view sha256
                                    const std::filesystem::path& target,
                                    const DownloadEdges& edges, std::atomic<float>& progress) {
   progress = 0;
-  // A stale file of an earlier launcher with the same process id must not survive either.
+  // Whatever lies under the name already is never kept, let alone started.
   std::error_code ignored;
   std::filesystem::remove(target, ignored);
   if (!download_url_allowed(url)) return refuse(target, Refusal::address);
