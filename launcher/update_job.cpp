@@ -36,7 +36,7 @@ namespace {
 DownloadOutcome refuse(const std::filesystem::path& target, Refusal why) {
   std::error_code ignored;
   std::filesystem::remove(target, ignored);
-  return {{}, why};
+  return {{}, why, nullptr};
 }
 
 Refusal body_refusal(const ravek::Download& d, uint64_t content_length) {

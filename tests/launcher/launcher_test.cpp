@@ -107,7 +107,7 @@ TEST(Model, SwitchOffCardGivesWayToTheUpdate) {
 
 TEST(Model, TextsInBothLanguages) {
   Model m;
-  const std::string v = "v" + std::string(ravek::kBuildVersion) + "  ·  ";
+  const std::string v = "v" + std::string(ravek::kBuildVersion) + "  ·  ";  // the line's start
   struct Case {
     Net net;
     const char* latest;  // nullptr: no document
@@ -134,10 +134,10 @@ TEST(Model, TextsInBothLanguages) {
     m.net = c.net;
     for (int lang : {0, 1}) {
       Lang l(lang);
-      const VersionLine v = version_line(m, c.downloading);
-      EXPECT_EQ(v.text, lang ? c.ru : c.en);
-      EXPECT_EQ(v.bright, c.bright);
-      EXPECT_EQ(v.link, c.bright);
+      const VersionLine line = version_line(m, c.downloading);
+      EXPECT_EQ(line.text, lang ? c.ru : c.en);
+      EXPECT_EQ(line.bright, c.bright);
+      EXPECT_EQ(line.link, c.bright);
     }
   }
   {
