@@ -76,8 +76,9 @@ class InstallOps {
   virtual bool write_apps_entry(const std::string& dir, bool made_folder) = 0;
   // Whether two folders name the same place (the system's rules on case).
   virtual bool same_folder(const std::string& a, const std::string& b) = 0;
-  // Deletes the payload and uninstall.exe in `dir`, then, when `made_folder`, the folder
-  // if nothing else is left in it. Returns the names of our files still there.
+  // Deletes the payload and then, when all of it went, uninstall.exe in `dir` (the "Apps"
+  // entry points at it while files remain); then, when `made_folder`, the folder if nothing
+  // else is left in it. Returns the names of our files still there.
   virtual std::vector<std::string> remove_install(const std::string& dir, bool made_folder) = 0;
   // Writes "lang" into settings.ini when `force` or when the key is missing.
   virtual void write_lang(int lang, bool force) = 0;

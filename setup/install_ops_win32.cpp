@@ -280,13 +280,13 @@ bool WinOps::same_folder(const std::string& a, const std::string& b) {
 
 std::vector<std::string> WinOps::remove_install(const std::string& dir, bool made_folder) {
   std::vector<std::string> left;
-  std::vector<const char*> names;
-  for (const PayloadFile& f : kFiles) names.push_back(f.name);
-  names.push_back(kUninstaller);
-  for (const char* name : names) {
+  auto remove = [&](const char* name) {
     const std::wstring path = in(dir, name);
     if (!DeleteFileW(path.c_str()) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) left.push_back(name);
-  }
+  };
+  for (const PayloadFile& f : kFiles) remove(f.name);
+  // While a file remains, uninstall.exe stays too: the "Apps" entry still points at it.
+  if (left.empty()) remove(kUninstaller);
   if (made_folder) RemoveDirectoryW(ravek::utf16(dir).c_str());  // only when nothing else is left in it
   return left;
 }

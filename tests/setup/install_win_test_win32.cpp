@@ -623,7 +623,7 @@ TEST_F(SetupTest, WipeLeavesWhatALinkPointsAt) {
   EXPECT_EQ(read_file(outside / "keep.txt"), "keep") << "the wipe went through the link";
   // NOTE: Wine cannot remove a Unix link to a folder that holds files: it stays there.
   if (!under_wine()) EXPECT_FALSE(fs::exists(data_dir()));
-  if (is_link(data_dir() / L"linked")) run_unix("/bin/rm " + unix_path(data_dir() / L"linked"));
+  if (is_link(data_dir() / L"linked")) run_unix("/bin/rm " + unix_path(data_dir()) + "/linked");
   RemoveDirectoryW(data_dir().c_str());
 }
 
