@@ -22,6 +22,7 @@ enum class Op : int { check, download_update };
 struct JobArg {
   std::string url;     // download_update: the installer's address
   std::string sha256;  // download_update: its signed digest
+  std::filesystem::path target;  // download_update: the file to write
 };
 
 struct JobResult {

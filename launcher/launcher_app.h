@@ -30,6 +30,7 @@ struct Env {
   std::function<unsigned long()> start_core;  // process id, 0 on failure
   std::function<unsigned long(const std::filesystem::path&)> start_installer;
   std::function<void(std::string_view url)> open_page;
+  // A new file name for a download, unpredictable, in a folder of the launcher's own.
   std::function<std::filesystem::path()> download_target;
   DownloadEdges download;
   std::string default_url;  // download page when the document names none that is allowed
@@ -72,14 +73,16 @@ class Launcher {
 
  private:
   void cache_document(const std::string& document);
+  void save_lang();
   void start_download();
-  unsigned long finish_download(const DownloadOutcome& d);
+  unsigned long finish_download(DownloadOutcome d);
   JobResult work(Op op, const JobArg& arg);
 
   Env env_;
   ui::Settings settings_;
   std::optional<ui::Settings> cache_;
   bool cache_unsaved_ = false;
+  std::filesystem::path download_path_;  // the file of the last download job
   Model model_;
   Job job_;
   std::shared_ptr<ravek::ConfigPoll> poll_ = std::make_shared<ravek::ConfigPoll>();

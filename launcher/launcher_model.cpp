@@ -11,7 +11,7 @@ namespace rvlaunch {
 using ravek::ReplyStatus;
 
 bool adopt_document(Model& m, const std::string& document) {
-  if (!ravek::parse_config(document, m.conf)) return false;
+  if (!ravek::accept_config(document, m.conf, m.highest_seq)) return false;
   m.have_conf = true;
   return true;
 }
@@ -46,6 +46,10 @@ bool update_offered(const Model& m) { return m.net == Net::online && update_know
 
 bool auto_update(const Model& m, bool installed_copy, bool core_running) {
   return update_offered(m) && !m.started && installed_copy && !core_running;
+}
+
+bool start_beside_update(const Model& m) {
+  return update_offered(m) && m.update_failed && !m.conf.update_required;
 }
 
 UpdateAction update_action(bool installed_copy, bool core_running) {
@@ -135,13 +139,48 @@ std::string message_text(Msg msg, const std::string& latest) {
   return {};
 }
 
+std::string refusal_text(Refusal r) {
+  switch (r) {
+    case Refusal::none:
+      return ui::tr("The installer did not start.", "Установщик не запустился.");
+    case Refusal::address:
+      return ui::tr("Its address is not a secure one.", "Его адрес не защищён.");
+    case Refusal::no_answer:
+      return ui::tr("The download server did not answer.", "Сервер загрузки не ответил.");
+    case Refusal::status:
+      return ui::tr("The download server refused the file.", "Сервер загрузки не отдал файл.");
+    case Refusal::too_large:
+      return ui::tr("The file is larger than 64 MB.", "Файл больше 64 МБ.");
+    case Refusal::incomplete:
+    case Refusal::length_mismatch:
+      return ui::tr("The download was cut off.", "Загрузка прервалась.");
+    case Refusal::write_failed:
+      return ui::tr("The file could not be saved or read back (security software may have taken it).",
+                    "Файл не удалось сохранить или прочитать (его могла забрать защитная программа).");
+    case Refusal::digest:
+      return ui::tr("The file does not match its published checksum.",
+                    "Файл не совпадает с опубликованной контрольной суммой.");
+    case Refusal::not_newer:
+      return ui::tr("The file is not a newer version of ravek.", "Файл — не более новая версия ravek.");
+    case Refusal::too_slow:
+      return ui::tr("The download server was too slow.", "Сервер загрузки отвечал слишком медленно.");
+  }
+  return {};
+}
+
 std::string message_line(const Model& m, bool downloading, float progress) {
   if (downloading) {
     const float p = std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f;
     return ui::tr("Downloading update v", "Загружаем обновление v") + m.conf.latest + "…  " +
            std::to_string(static_cast<int>(p * 100)) + "%";
   }
-  return message_text(m.status, m.conf.latest);
+  std::string line = message_text(m.status, m.conf.latest);
+  if (m.status == Msg::download_failed) {
+    line += " " + refusal_text(m.refusal);
+    if (start_beside_update(m))
+      line += ui::tr(" You can start this version meanwhile.", " Пока можно запустить эту версию.");
+  }
+  return line;
 }
 
 const char* reason_text(const Model& m) {

@@ -11,6 +11,7 @@
 
 #include "service.h"
 #include "service_config.h"
+#include "update_job.h"
 
 namespace rvlaunch {
 
@@ -29,13 +30,19 @@ enum class Msg : int {
 struct Model {
   ravek::Config conf;  // the last verified document
   bool have_conf = false;
+  int64_t highest_seq = 0;  // the highest sequence number accepted (ravek::accept_config)
   Net net = Net::connecting;
   Msg status = Msg::none;
   bool status_ok = false;  // draw the message in the foreground colour
   bool started = false;    // a program was started and the window is leaving
+  // The last update attempt failed: why (Refusal::none when the verified installer did not
+  // start). Unless the update is required, the user may then start this version instead.
+  bool update_failed = false;
+  Refusal refusal = Refusal::none;
 };
 
-// A verified document replaces conf (true); anything else leaves it as it was.
+// A verified document no older than the last accepted replaces conf (true); anything else
+// leaves it as it was.
 bool adopt_document(Model& m, const std::string& document);
 
 // The first check finished: the server state follows the reply, and an ok reply's document
@@ -51,6 +58,10 @@ bool update_offered(const Model& m);
 // After the first check: the download starts without a click when the update is offered,
 // nothing has been started yet, this is the installed copy and the application is closed.
 bool auto_update(const Model& m, bool installed_copy, bool core_running);
+
+// A download that can never finish must not lock the user out: after a failed one the
+// start button stands beside the Update button, unless the service requires the update.
+bool start_beside_update(const Model& m);
 
 // What the Update button does.
 enum class UpdateAction { download, still_running, open_page };
@@ -75,6 +86,8 @@ const char* action_label(const Model& m, bool check_running, bool download_runni
 // The message line: the download's progress while it runs, else the status message.
 std::string message_line(const Model& m, bool downloading, float progress);
 std::string message_text(Msg msg, const std::string& latest);
+// Why the last update failed, one sentence; after the failure message.
+std::string refusal_text(Refusal r);
 const char* reason_text(const Model& m);
 
 }  // namespace rvlaunch

@@ -162,7 +162,16 @@ float right_column(const Model& m, const ViewInput& in, ImVec2 o, ImVec2 size, V
   ImGui::SetCursorScreenPos({x0, y});
   const float card_h = 80 * s;
   ui::begin_card("##action_card", {w, card_h});
-  if (ui::button(label.c_str(), {0, 44 * s}, true, !busy)) (offered ? out.update : out.start_app) = true;
+  if (offered && start_beside_update(m)) {
+    // Both ways on: try the update again, or start the version that is here.
+    const float half = (ImGui::GetContentRegionAvail().x - 10 * s) / 2;
+    if (ui::button(label.c_str(), {half, 44 * s}, true, !busy)) out.update = true;
+    ImGui::SameLine(0, 10 * s);
+    const std::string start = std::string(ui::tr("Start ravek", "Запустить ravek")) + "##start";
+    if (ui::button(start.c_str(), {half, 44 * s}, false, !busy)) out.start_app = true;
+  } else if (ui::button(label.c_str(), {0, 44 * s}, true, !busy)) {
+    (offered ? out.update : out.start_app) = true;
+  }
   ui::end_card();
   y += card_h + 10 * s;
 

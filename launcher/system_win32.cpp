@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <random>
 #include <vector>
 
 #include "service_update.h"
@@ -88,7 +89,11 @@ std::filesystem::path download_target() {
   wchar_t buf[MAX_PATH + 1] = {};
   DWORD n = GetTempPathW(MAX_PATH + 1, buf);
   if (n == 0 || n > MAX_PATH) return {};
-  return std::filesystem::path(std::wstring(buf, n)) / ravek::installer_file_name(GetCurrentProcessId());
+  const std::filesystem::path dir = std::filesystem::path(std::wstring(buf, n)) / kDownloadFolder;
+  CreateDirectoryW(dir.c_str(), nullptr);  // an existing one is fine
+  std::random_device random;
+  const uint64_t token = (uint64_t{random()} << 32) ^ random();
+  return dir / ravek::installer_file_name(token);
 }
 
 }  // namespace rvlaunch::sys

@@ -27,7 +27,10 @@ unsigned long start_core();
 unsigned long start_installer(const std::filesystem::path& setup);
 // Opens an allowed download address in the default browser.
 void open_page(std::string_view url);
-// Where the installer is downloaded: the temporary folder, ravek-setup-<pid>.exe.
+// Where an installer is downloaded: a new, unpredictable name (ravek-setup-<random>.exe) in
+// the launcher's own folder kDownloadFolder of the temporary folder; the installer started
+// from there deletes itself when done.
+inline constexpr wchar_t kDownloadFolder[] = L"ravek-updates";
 std::filesystem::path download_target();
 
 // WinHTTP and the version resource, for download_installer.

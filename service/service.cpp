@@ -1,6 +1,9 @@
 #include "service.h"
 
 #include <algorithm>
+#include <string>
+
+#include "deadline.h"
 
 namespace ravek {
 
@@ -25,9 +28,14 @@ std::string config_path(std::string_view version) {
   return std::string("/v1/config?v=").append(version);
 }
 
-Reply fetch_config_at(std::string_view base_url, std::string_view version) {
+Reply fetch_config_at(std::string_view base_url, std::string_view version, int deadline_ms) {
   if (base_url.empty()) return Reply{ReplyStatus::not_configured, {}, {}};
-  return reply(request_at(base_url, "GET", config_path(version), {}, kConfigLimit), "config");
+  // The worker keeps copies: it may outlive this call (and the caller's strings).
+  const std::optional<Http> http = run_within<Http>(
+      deadline_ms, [base = std::string(base_url), path = config_path(version)](const std::atomic<bool>&) {
+        return request_at(base, "GET", path, {}, kConfigLimit);
+      });
+  return reply(http ? *http : Http{}, "config");
 }
 
 Reply fetch_config(std::string_view version) { return fetch_config_at(service_url(), version); }

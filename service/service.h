@@ -39,6 +39,9 @@ struct HttpTimeouts {
   int resolve_ms, connect_ms, send_ms, receive_ms;
 };
 inline constexpr HttpTimeouts kServiceTimeouts{5000, 5000, 8000, 8000};
+// The whole fetch of the document, however the server paces its bytes: above the sum of the
+// single time-outs, so that those fire first when they can.
+inline constexpr int kConfigDeadlineMs = 30000;
 inline constexpr size_t kConfigLimit = 1048576;  // bytes of one answer
 inline constexpr size_t kReadChunk = 4096;
 
@@ -56,8 +59,10 @@ Reply reply(const Http& http, std::string_view member);
 
 // GET /v1/config?v=<version>; `value` of an ok reply is the signed document (not yet
 // verified). An empty base address gives not_configured without any request.
+// The request runs under an overall deadline (kConfigDeadlineMs unless given): past it the
+// answer is no_connection and the request is abandoned (deadline.h).
 Reply fetch_config(std::string_view version);
-Reply fetch_config_at(std::string_view base_url, std::string_view version);
+Reply fetch_config_at(std::string_view base_url, std::string_view version, int deadline_ms = kConfigDeadlineMs);
 
 // "/v1/config?v=" + version.
 std::string config_path(std::string_view version);

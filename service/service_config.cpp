@@ -235,6 +235,8 @@ bool parse_payload(std::string_view payload, Config& out) {
   c.macro_off_at = at ? to_int64(*at) : 0;
   c.update_required = flag("update_required");
   c.sha256 = jstr(payload, "sha256");
+  std::optional<double> seq = jnum(payload, "seq");
+  c.seq = seq ? to_int64(*seq) : 0;
   out = std::move(c);
   return true;
 }
@@ -248,6 +250,26 @@ bool parse_config(std::string_view document, Config& out) {
   std::string payload = verified(document);
   return !payload.empty() && parse_payload(payload, out);
 }
+
+bool accept_config(std::string_view document, Config& out, int64_t& highest) {
+  Config c;
+  if (!parse_config(document, c) || c.seq < highest) return false;
+  highest = c.seq;
+  out = std::move(c);
+  return true;
+}
+
+int64_t read_seq(std::string_view text) {
+  int64_t v = 0;
+  if (text.empty()) return 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9' || v > (std::numeric_limits<int64_t>::max() - 9) / 10) return 0;
+    v = v * 10 + (ch - '0');
+  }
+  return v;
+}
+
+std::string format_seq(int64_t seq) { return std::to_string(seq); }
 
 std::optional<PublicKey> parse_key_hex(std::string_view hex) {
   if (hex.size() != 64) return std::nullopt;

@@ -33,6 +33,9 @@ struct Config {
   int64_t macro_off_at = 0;  // moment of the switch-off as the service states it
   bool update_required = false;
   std::string sha256;        // lower-case hex SHA-256 of the installer at `url`
+  // The signer's sequence number, higher for every document it signs; 0 in a document made
+  // before the signer wrote one.
+  int64_t seq = 0;
 
   bool operator==(const Config&) const = default;
 };
@@ -71,6 +74,19 @@ bool parse_payload(std::string_view payload, Config& out);
 // into their live configuration.
 bool parse_config(std::string_view document, Config& out, const PublicKey& key);
 bool parse_config(std::string_view document, Config& out);
+
+// Documents in the order they were signed. Each program keeps the highest sequence number
+// it accepted (`highest`, kept with its cached document) and refuses a verified document
+// numbered lower, from the network or from a file alike: an older document replayed must
+// not switch the macro back on or hide an update. A document without "seq" reads as 0, so
+// it is accepted only until a numbered one has been. On true `out` and `highest` follow the
+// document; on false both are untouched.
+bool accept_config(std::string_view document, Config& out, int64_t& highest);
+
+// The highest accepted sequence number as a cache store keeps it (kConfigSeqKey): a
+// decimal number, 0 when absent or unreadable.
+int64_t read_seq(std::string_view text);
+std::string format_seq(int64_t seq);
 
 // 64 hex digits (either case) to a key; nullopt for anything else.
 std::optional<PublicKey> parse_key_hex(std::string_view hex);

@@ -25,6 +25,7 @@ namespace ravek {
 
 inline constexpr const char* kConfigCacheFile = "service.ini";
 inline constexpr const char* kConfigCacheKey = "config";
+inline constexpr const char* kConfigSeqKey = "seq";  // the highest sequence number accepted
 
 // The server state shown as a badge; the numbers are the launcher's `g_net` values.
 enum class ServerState : int { unknown = 0, online = 1, offline = 2, not_configured = 3 };

@@ -98,11 +98,25 @@ Sha256Digest Sha256::finish() {
 }
 
 Download download_body(const ReadFn& read, const WriteFn& write, uint64_t content_length,
-                       const ProgressFn& progress) {
+                       const ProgressFn& progress, const NowFn& now) {
   Download d;
   Sha256 hash;
   std::string chunk(kDownloadChunk, '\0');
+  const int64_t start = now ? now() : 0;
+  int64_t window_start = start;
+  uint64_t window_bytes = 0;
   while (d.written <= kDownloadLimit) {
+    if (now) {
+      const int64_t t = now();
+      if (window_bytes >= kDownloadStallBytes) {
+        window_start = t;
+        window_bytes = 0;
+      }
+      if (t - start > kDownloadDeadlineMs || t - window_start > kDownloadStallMs) {
+        d.too_slow = true;
+        break;
+      }
+    }
     long long n = read(chunk.data(), chunk.size());
     if (n <= 0) {
       d.ended = n == 0;
@@ -115,6 +129,7 @@ Download download_body(const ReadFn& read, const WriteFn& write, uint64_t conten
     }
     hash.update(std::string_view(chunk.data(), size));
     d.written += size;
+    window_bytes += size;
     if (content_length > 0 && progress)
       progress(std::min(static_cast<float>(static_cast<double>(d.written) /
                                            static_cast<double>(content_length)),
@@ -176,8 +191,11 @@ std::wstring installer_command_line(std::wstring_view setup_path, std::wstring_v
   return line;
 }
 
-std::wstring installer_file_name(unsigned long process_id) {
-  return L"ravek-setup-" + std::to_wstring(process_id) + L".exe";
+std::wstring installer_file_name(uint64_t token) {
+  static constexpr wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring hex(16, L'0');
+  for (int i = 15; i >= 0; --i, token >>= 4) hex[static_cast<size_t>(i)] = kHex[token & 15];
+  return L"ravek-setup-" + hex + L".exe";
 }
 
 }  // namespace ravek

@@ -2,15 +2,21 @@
 // edge (install_ops_win32.cpp) or a fake in the tests. Each step's failure ends the job
 // with a JobError, which the window turns into text in the language shown at that moment.
 //
-// Writes never leave a half-written program: the edge writes each file beside its target
-// as "<name>.new" and moves it over the target only when whole; a failed install keeps the
-// files already written and undoes nothing else.
+// Writes never leave a half-written program, nor a mix of two versions: every file is first
+// written whole beside its target as "<name>.new"; only then are they put in place one by
+// one, each old file kept as "<name>.old" until all are in, and any failure puts the old
+// files back. A failed install undoes nothing else (shortcuts, registry, language).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
+
+namespace ui {
+class Settings;
+}
 
 namespace rvsetup {
 
@@ -24,6 +30,7 @@ struct JobError {
     start_menu,      // the Start-menu shortcut
     apps_entry,      // the "Apps" key
     not_installed,   // nothing to uninstall
+    leftover,        // uninstall: `name` lists the files that could not be deleted
   };
   JobError() = default;
   JobError(Kind k, std::string n = {}, uint32_t c = 0) : kind(k), name(std::move(n)), code(c) {}
@@ -50,18 +57,29 @@ class InstallOps {
   // Whether a payload file in `dir` is held open by a running program.
   virtual bool any_in_use(const std::string& dir) = 0;
   virtual void sleep_ms(int ms) = 0;
-  // Writes payload resource `resource` as `name` into `dir`.
-  virtual uint32_t write_payload(const std::string& dir, int resource, const char* name) = 0;
-  // Writes the installer's own copy, stripped of the payload, as uninstall.exe.
-  virtual uint32_t write_uninstaller(const std::string& dir) = 0;
+  // Writes payload resource `resource` whole as "<name>.new" in `dir`; refuses a target that
+  // may not be replaced (read-only) before writing anything.
+  virtual uint32_t stage_payload(const std::string& dir, int resource, const char* name) = 0;
+  // Writes the installer's own copy, stripped of the payload, as "uninstall.exe.new".
+  virtual uint32_t stage_uninstaller(const std::string& dir) = 0;
+  // Puts "<name>.new" in the place of `name`, keeping the old file as "<name>.old". On
+  // failure `name` is as it was.
+  virtual uint32_t swap_in(const std::string& dir, const char* name) = 0;
+  // Undoes a swap_in: the old file back in place (or none, when there was none).
+  virtual void swap_back(const std::string& dir, const char* name) = 0;
+  // Deletes "<name>.new" and "<name>.old", whichever are there.
+  virtual void drop_spares(const std::string& dir, const char* name) = 0;
   virtual bool make_start_link(const std::string& dir) = 0;
   // Creates the desktop shortcut, or deletes it when `want` is false.
   virtual void set_desktop_link(const std::string& dir, bool want) = 0;
-  virtual bool write_apps_entry(const std::string& dir) = 0;
+  // `made_folder`: the installer created `dir` (kept in the entry for the uninstaller).
+  virtual bool write_apps_entry(const std::string& dir, bool made_folder) = 0;
   // Whether two folders name the same place (the system's rules on case).
   virtual bool same_folder(const std::string& a, const std::string& b) = 0;
-  // Deletes the payload and uninstall.exe in `dir`, then the folder when it is empty.
-  virtual void remove_install(const std::string& dir) = 0;
+  // Deletes the payload and then, when all of it went, uninstall.exe in `dir` (the "Apps"
+  // entry points at it while files remain); then, when `made_folder`, the folder if nothing
+  // else is left in it. Returns the names of our files still there.
+  virtual std::vector<std::string> remove_install(const std::string& dir, bool made_folder) = 0;
   // Writes "lang" into settings.ini when `force` or when the key is missing.
   virtual void write_lang(int lang, bool force) = 0;
   virtual void remove_links() = 0;
@@ -69,9 +87,15 @@ class InstallOps {
   virtual void wipe_data() = 0;
 };
 
+// The installer's one write into settings.ini, the file as it is now: "lang" set when
+// `force` or when the key is missing, then saved. A file that exists but cannot be read is
+// left alone, since saving would put "lang" alone over every other key. True when saved.
+bool store_lang(ui::Settings& settings, int lang, bool force);
+
 struct InstallJob {
   std::string dir;      // the chosen folder, empty when what was typed is not a full path
   std::string old_dir;  // the registered install, empty when none
+  bool old_dir_made = false;  // the installer created old_dir
   bool update = false;
   bool desktop = true;
   int lang = 0;
@@ -88,6 +112,7 @@ JobError run_install(InstallOps& ops, const InstallJob& job, std::atomic<float>&
 struct UninstallJob {
   std::string dir;
   bool wipe = false;
+  bool made_folder = false;  // the installer created `dir`: it goes once empty
 };
 JobError run_uninstall(InstallOps& ops, const UninstallJob& job, std::atomic<float>& progress);
 

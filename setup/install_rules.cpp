@@ -36,6 +36,30 @@ bool is_full_path(std::string_view p) {
 
 namespace {
 
+bool separator(char c) { return c == '\\' || c == '/'; }
+
+// "server" or "server\share": a share's root, no separator after the share's name.
+bool share_root(std::string_view rest) {
+  const size_t end = rest.find_first_of("\\/");
+  return end == std::string_view::npos || rest.find_first_of("\\/", end + 1) == std::string_view::npos;
+}
+
+}  // namespace
+
+bool is_root_folder(std::string_view p) {
+  while (p.size() > 1 && separator(p.back())) p.remove_suffix(1);
+  if (p.size() >= 4 && separator(p[0]) && separator(p[1]) && (p[2] == '?' || p[2] == '.') && separator(p[3])) {
+    p.remove_prefix(4);  // a device path: "\\?\C:\" or "\\?\UNC\server\share"
+    if (p.size() >= 4 && (p.substr(0, 3) == "UNC" || p.substr(0, 3) == "unc") && separator(p[3]))
+      return share_root(p.substr(4));
+  }
+  if (p.size() < 2 || (p.size() == 2 && p[1] == ':')) return true;
+  if (separator(p[0]) && separator(p[1])) return share_root(p.substr(2));
+  return false;
+}
+
+namespace {
+
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -58,7 +82,7 @@ std::string picked_folder(std::string p) {
 
 uint32_t install_mb(uint32_t kib) { return static_cast<uint32_t>((uint64_t{kib} + 1023) / 1024); }
 
-std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib) {
+std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib, bool made_folder) {
   return {
       {"DisplayName", false, "ravek"},
       {"DisplayVersion", false, kVersion},
@@ -69,6 +93,7 @@ std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib) {
       {"NoModify", true, {}, 1},
       {"NoRepair", true, {}, 1},
       {"EstimatedSize", true, {}, kib},
+      {kMadeFolderValue, true, {}, made_folder ? 1u : 0u},
   };
 }
 

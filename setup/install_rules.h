@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "ravek_version.h"
+
 namespace rvsetup {
 
-inline constexpr const char* kVersion = "0.2.4";
+// The build's version (the project's, through the generated header).
+inline constexpr const char* kVersion = ravek::kBuildVersionText;
 
 // The payload, written in this order into the install folder.
 struct PayloadFile {
@@ -44,6 +47,11 @@ std::string trim_folder(std::string_view typed);
 // path, a bare drive "C:" and an empty text are not.
 bool is_full_path(std::string_view trimmed);
 
+// Whether a normalised folder is the root of a drive or of a network share ("C:\\", "C:",
+// "\\\\server\\share", also behind the "\\\\?\\" and "\\\\.\\" prefixes): never an install folder,
+// however it was typed ("C:\\." and "C:\\x\\.." come out as the root).
+bool is_root_folder(std::string_view normalised);
+
 // The folder the picker returned, as it goes into the edit field: trailing backslashes cut
 // (a drive root keeps its own), then "\ravek" appended unless the last part already is
 // "ravek" in any case. Empty (cancelled) stays empty.
@@ -60,7 +68,10 @@ struct RegValue {
   uint32_t number = 0;
 };
 inline constexpr const char* kAppsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ravek";
-std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib);
+// A DWORD of our own in the entry: 1 when the installer created the install folder, which
+// then goes with the last file; a folder the user already had (Documents, say) stays.
+inline constexpr const char* kMadeFolderValue = "RavekMadeFolder";
+std::vector<RegValue> apps_values(const std::string& dir, uint32_t kib, bool made_folder);
 
 // One argument quoted so that CommandLineToArgvW gives it back unchanged: in double quotes,
 // with the backslashes before a quote (and before the closing one) doubled.

@@ -32,7 +32,9 @@ bool g_temp = false;  // this process is the uninstaller's temporary copy
 std::string chosen_dir() {
   const std::string trimmed = trim_folder(g_dir);
   if (!is_full_path(trimmed)) return {};
-  return ravek::utf8(full_path(ravek::utf16(trimmed)));
+  // Refused as it resolves, not as it was typed: "C:\." is the drive itself.
+  const std::string full = ravek::utf8(full_path(ravek::utf16(trimmed)));
+  return is_root_folder(full) ? std::string() : full;
 }
 
 void start_job() {
@@ -43,8 +45,8 @@ void start_job() {
   g_job = 1;
   const std::string dir = g_uninstall ? g_old_dir : chosen_dir();
   g_done_dir = dir;
-  InstallJob install{dir, g_old_dir, g_update, g_desktop, ui::lang, g_lang_set};
-  UninstallJob uninstall{dir, g_wipe};
+  InstallJob install{dir, g_old_dir, g_old_made, g_update, g_desktop, ui::lang, g_lang_set};
+  UninstallJob uninstall{dir, g_wipe, g_old_made};
   const bool remove = g_uninstall;
   g_worker = std::thread([install, uninstall, remove] {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -186,6 +188,7 @@ int run() {
   g_uninstall = opt.uninstall || !FindResourceW(nullptr, MAKEINTRESOURCEW(kFiles[0].resource), RT_RCDATA);
   g_old_dir = apps_value(L"InstallLocation");
   g_old_ver = apps_value(L"DisplayVersion");
+  g_old_made = apps_dword(ravek::utf16(kMadeFolderValue).c_str()) != 0;
 
   if (g_uninstall) {
     g_temp = opt.temp;

@@ -9,6 +9,7 @@ bool g_update = false;
 char g_dir[1024] = {};
 std::string g_old_dir;
 std::string g_old_ver;
+bool g_old_made = false;
 std::string g_done_dir;
 bool g_desktop = true;
 bool g_launch = true;

@@ -21,6 +21,7 @@ extern bool g_update;          // "--update" and not uninstall mode
 extern char g_dir[1024];       // the install-folder edit buffer, UTF-8
 extern std::string g_old_dir;  // the registered install (or the folder being uninstalled)
 extern std::string g_old_ver;  // its DisplayVersion
+extern bool g_old_made;        // the installer created g_old_dir (the "Apps" entry says)
 extern std::string g_done_dir; // the folder the last job worked on
 extern bool g_desktop;         // create a desktop shortcut
 extern bool g_launch;          // start the launcher when done

@@ -93,6 +93,7 @@ struct App {
   std::atomic<bool> macro_off{false};  // the service switched the macro off
   std::string macro_reason;
   int64_t macro_off_at = 0;            // seconds since 1970, 0 = not given
+  int64_t config_seq = 0;              // the highest service document number accepted
   bool macro_off_popup = false;
 
   // [Hotkeys and game guard]

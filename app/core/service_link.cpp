@@ -1,6 +1,7 @@
 // The service configuration in the application: apply_config, the cache and the poll.
 #include "service_link.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,8 +30,8 @@ void switch_on(App& a) {
 
 bool apply_config(std::string_view document) {
   ravek::Config conf;
-  if (!ravek::parse_config(document, conf)) return false;
   App& a = *g;
+  if (!ravek::accept_config(document, conf, a.config_seq)) return false;
   a.macro_reason = conf.macro_reason;
   a.macro_off_at = conf.macro_off_at;
   if (conf.macro_off == a.macro_off) return true;
@@ -52,6 +53,9 @@ std::filesystem::path config_cache_path() {
 }
 
 void apply_cached_config(const ui::Settings& cache) {
+  // The cached document answers to the highest number seen too: a file put back from an
+  // older copy does not bring an older document back.
+  g->config_seq = std::max(g->config_seq, ravek::read_seq(cache.str(ravek::kConfigSeqKey, "")));
   apply_config(cache.str(ravek::kConfigCacheKey, ""));
 }
 
@@ -62,17 +66,15 @@ bool take_config(ravek::ConfigPoll& poll, ui::Settings& cache) {
   const bool applied = document && apply_config(*document);
   note_poll(last, applied);
   if (!applied) return false;
-  if (cache.path().empty() || cache.str(ravek::kConfigCacheKey, "") == *document) return true;
-  const std::optional<std::string> before =
-      cache.has(ravek::kConfigCacheKey) ? std::optional(cache.str(ravek::kConfigCacheKey, "")) : std::nullopt;
+  const std::string seq = ravek::format_seq(g->config_seq);
+  if (cache.path().empty() ||
+      (cache.str(ravek::kConfigCacheKey, "") == *document && cache.str(ravek::kConfigSeqKey, "") == seq))
+    return true;
+  const ui::Settings::Values before = cache.values;
   cache.set(ravek::kConfigCacheKey, *document);
-  if (!cache.save()) {
-    // The table goes back to what the file holds, so the same document is saved again.
-    if (before)
-      cache.set(ravek::kConfigCacheKey, *before);
-    else
-      cache.values.erase(std::string(ravek::kConfigCacheKey));
-  }
+  cache.set(ravek::kConfigSeqKey, seq);
+  // The table goes back to what the file holds, so the same document is saved again.
+  if (!cache.save()) cache.values = before;
   return true;
 }
 

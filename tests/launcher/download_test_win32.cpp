@@ -1,5 +1,5 @@
 // The installer download for real: WinHTTP against the loopback test service (which runs
-// this test), the file in the temporary folder and the version resource of the fake
+// this test), the file in the launcher's folder of the temporary folder and the version resource of the fake
 // installers. Each scenario gives its refusal, and no file is left in the temporary folder
 // but the verified installer.
 #include <windows.h>
@@ -66,9 +66,10 @@ class Download : public ::testing::Test {
 };
 
 TEST_F(Download, AVerifiedInstallerIsKept) {
-  const DownloadOutcome d = get(base_ + "/dl/good", sha_new_);
+  DownloadOutcome d = get(base_ + "/dl/good", sha_new_);
   EXPECT_EQ(d.refusal, Refusal::none) << refusal_name(d.refusal);
   EXPECT_EQ(d.setup_path, target_);
+  d.hold.reset();
   EXPECT_EQ(testing::hex_sha256(file_bytes(target_)), sha_new_);
   EXPECT_FLOAT_EQ(progress_.load(), 1.0f);
   const auto [ms, ls] = sys::download_edges().file_version(target_);
@@ -102,6 +103,33 @@ TEST_F(Download, EveryRefusalLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(target_));
     EXPECT_EQ(leftovers(), 0);
   }
+}
+
+// What was checked is what starts: from the verification to the release of the outcome's
+// seal nobody may write, rename or delete the installer, while reading it (as the version
+// functions and CreateProcessW do) stays possible. Each download gets a new name of its own.
+TEST_F(Download, AVerifiedInstallerStaysAsCheckedUntilItsSealGoes) {
+  DownloadOutcome d = get(base_ + "/dl/good", sha_new_);
+  ASSERT_EQ(d.refusal, Refusal::none) << refusal_name(d.refusal);
+  ASSERT_TRUE(d.hold);
+  const fs::path moved = target_.parent_path() / L"moved-installer.exe";
+  HANDLE w = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(w, INVALID_HANDLE_VALUE) << "the verified installer could be written";
+  if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
+  EXPECT_FALSE(MoveFileW(target_.c_str(), moved.c_str())) << "the verified installer could be swapped";
+  EXPECT_FALSE(DeleteFileW(target_.c_str()));
+  HANDLE r = CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
+  EXPECT_NE(r, INVALID_HANDLE_VALUE) << "reading is still allowed";
+  if (r != INVALID_HANDLE_VALUE) CloseHandle(r);
+  const auto [ms, ls] = sys::download_edges().file_version(target_);
+  EXPECT_EQ(ms, 0x00000003u);
+  d.hold.reset();
+  EXPECT_TRUE(MoveFileW(target_.c_str(), moved.c_str()));
+  fs::remove(moved);
+  EXPECT_NE(sys::download_target(), sys::download_target());
+  EXPECT_EQ(sys::download_target().parent_path().filename(), sys::kDownloadFolder);
 }
 
 // No announced length: fine when the body ends cleanly.

@@ -43,6 +43,8 @@ DownloadEdges FakeServer::edges() {
     s.status = status;
     s.content_length = !announce ? 0 : content_length ? content_length : body.size();
     s.read = [this](char* into, size_t room) -> long long {
+      clock_ms += ms_per_read;
+      if (piece > 0) room = std::min(room, piece);
       if (fail_after >= 0 && served >= static_cast<uint64_t>(fail_after)) return -1;
       if (stall && served > 0) {
         stall->waiting = true;
@@ -61,6 +63,7 @@ DownloadEdges FakeServer::edges() {
     };
     return s;
   };
+  e.now_ms = [this] { return clock_ms; };
   e.file_version = [this](const fs::path&) {
     ++version_asked;
     return version;
@@ -71,6 +74,23 @@ DownloadEdges FakeServer::edges() {
 #else
     return std::fopen(file.c_str(), "wb");
 #endif
+  };
+  e.seal = [this](const fs::path& file) -> std::optional<Sealed> {
+    if (before_seal) before_seal(file);
+#ifdef _WIN32
+    std::FILE* f = _wfopen(file.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+#endif
+    if (!f) return std::nullopt;
+    std::shared_ptr<std::FILE> hold(f, std::fclose);
+    Sealed s;
+    s.read = [hold](char* into, size_t room) -> long long {
+      const size_t n = std::fread(into, 1, room, hold.get());
+      return std::ferror(hold.get()) ? -1 : static_cast<long long>(n);
+    };
+    s.hold = hold;
+    return s;
   };
   return e;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,12 +29,17 @@ struct FakeServer {
   uint64_t content_length = 0;      // announced instead of the body's size when not 0
   long long fail_after = -1;        // a read fails once this many bytes were served
   bool endless = false;             // zeros for ever (generated, never stored)
+  size_t piece = 0;                 // at most this many bytes per read (0: as many as asked)
+  int64_t ms_per_read = 0;          // the edges' clock advances this much at every read
+  int64_t clock_ms = 0;
   // When set, reads stall once anything was served: they wait for `release`, then fail.
   struct Stall {
     std::atomic<bool> waiting{false}, release{false};
   };
   std::shared_ptr<Stall> stall;
   std::pair<uint32_t, uint32_t> version{0x00000003, 0x00000000};  // 0.3.0
+  // Runs on the written file just before it is sealed: what another program could do then.
+  std::function<void(const std::filesystem::path&)> before_seal;
 
   std::vector<std::string> opened;  // addresses asked for
   uint64_t served = 0;

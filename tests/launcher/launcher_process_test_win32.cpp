@@ -132,11 +132,21 @@ class RegisteredCopy {
   bool registered_ = false;
 };
 
-// The download the launcher with process id `pid` writes into the temporary folder.
-fs::path download_of(DWORD pid) {
+// The installers downloaded into the launcher's folder of the temporary folder.
+std::vector<fs::path> downloads() {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
-  return fs::path(temp) / (L"ravek-setup-" + std::to_wstring(pid) + L".exe");
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(temp) / L"ravek-updates", ec))
+    if (e.path().filename().wstring().rfind(L"ravek-setup-", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+// The path in the first double quotes of a command line.
+fs::path first_quoted(const std::string& line) {
+  const size_t a = line.find('"'), b = a == std::string::npos ? a : line.find('"', a + 1);
+  return b == std::string::npos ? fs::path() : fs::path(ravek::utf16(line.substr(a + 1, b - a - 1)));
 }
 
 // Every state of the window: connecting (the service's answer never ends), online with a notice,
@@ -177,7 +187,7 @@ TEST_F(LauncherProcess, ShotsOfEveryState) {
       EXPECT_TRUE(shot(st.service ? (copy ? copy->program() : testkey) : unset, name, scale, &pid));
       // The shot ended the launcher half-way through the download: the file went with it.
       if (st.registered) {
-        EXPECT_FALSE(fs::exists(download_of(pid))) << "a cut-off download is left behind";
+        EXPECT_TRUE(downloads().empty()) << "a cut-off download is left behind";
       }
     }
   }
@@ -204,11 +214,13 @@ TEST_F(LauncherProcess, ARegisteredCopyUpdatesItselfThroughTheInstaller) {
   EXPECT_EQ(p.wait(15000), 0) << "the launcher did not close after starting the installer";
   Sleep(200);  // the fake writes and closes its file
 
-  const fs::path setup = download_of(p.pid());
+  const std::string line = file_text(log);
+  const fs::path setup = first_quoted(line);
   wchar_t long_dir[MAX_PATH + 1] = {};
   GetLongPathNameW(copy.dir().c_str(), long_dir, MAX_PATH + 1);
-  EXPECT_EQ(file_text(log), "\"" + ravek::utf8(setup.wstring()) + "\" --update --dir \"" + ravek::utf8(long_dir) + "\"");
-  EXPECT_TRUE(fs::exists(setup)) << "the verified installer is the file that ran";
+  EXPECT_EQ(line, "\"" + ravek::utf8(setup.wstring()) + "\" --update --dir \"" + ravek::utf8(long_dir) + "\"");
+  const std::vector<fs::path> found = downloads();
+  EXPECT_EQ(found, std::vector<fs::path>{setup}) << "the verified installer is the file that ran";
   // The fake keeps its window until the launcher has gone, then ends.
   std::error_code ec;
   for (int waited = 0; waited < 15000 && (!fs::remove(setup, ec) || ec); waited += 100) Sleep(100);

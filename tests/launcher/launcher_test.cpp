@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "launcher_app.h"
 #include "launcher_fakes.h"
@@ -25,6 +27,7 @@ using ravek::testing::build_key;
 using ravek::testing::other_key;
 
 const std::string kInstaller = std::string(5000, 'I');
+const char* const kCurrent = ravek::kBuildVersionText;  // this build's version
 
 std::string payload(const std::string& latest, int off = 0, int required = 0, const std::string& extra = "") {
   return R"({"v":1,"latest":")" + latest + R"(","url":"https://example.invalid/ravek-setup.exe","sha256":")" +
@@ -70,7 +73,7 @@ TEST(Model, WhenTheUpdateStartsByItself) {
   m.net = Net::offline;  // a cached newer version alone does not download
   EXPECT_FALSE(auto_update(m, true, false));
   EXPECT_TRUE(update_known(m));
-  ASSERT_TRUE(take_check(m, ok(build_key().document(payload("0.2.4")))));
+  ASSERT_TRUE(take_check(m, ok(build_key().document(payload(kCurrent)))));
   EXPECT_FALSE(auto_update(m, true, false));
 }
 
@@ -88,9 +91,9 @@ TEST(Model, SwitchOffCardGivesWayToTheUpdate) {
     Net net;
     bool card;
   } const cases[] = {
-      {"0.2.4", 1, 0, Net::online, true},
-      {"0.2.4", 1, 1, Net::online, false},  // a required update hides it
-      {"0.2.4", 0, 0, Net::online, false},
+      {kCurrent, 1, 0, Net::online, true},
+      {kCurrent, 1, 1, Net::online, false},  // a required update hides it
+      {kCurrent, 0, 0, Net::online, false},
       {"0.3.0", 1, 0, Net::online, false},  // the update note shows instead
       {"0.3.0", 1, 0, Net::offline, true},  // no offer offline: the card shows
   };
@@ -104,25 +107,26 @@ TEST(Model, SwitchOffCardGivesWayToTheUpdate) {
 
 TEST(Model, TextsInBothLanguages) {
   Model m;
+  const std::string v = "v" + std::string(ravek::kBuildVersion) + "  ·  ";  // the line's start
   struct Case {
     Net net;
     const char* latest;  // nullptr: no document
     bool downloading;
-    const char* en;
-    const char* ru;
+    std::string en;
+    std::string ru;
     bool bright;
   } const cases[] = {
-      {Net::connecting, nullptr, false, "v0.2.4  ·  checking for updates…", "v0.2.4  ·  проверка обновлений…", false},
-      {Net::offline, nullptr, false, "v0.2.4  ·  updates: no connection", "v0.2.4  ·  обновления: нет связи", false},
-      {Net::not_set_up, nullptr, false, "v0.2.4  ·  updates: server not connected",
-       "v0.2.4  ·  обновления: сервер не подключён", false},
-      {Net::online, "0.2.4", false, "v0.2.4  ·  up to date", "v0.2.4  ·  актуальная версия", false},
-      {Net::online, "0.3.0", false, "v0.2.4  ·  update available: v0.3.0  ↗",
-       "v0.2.4  ·  доступна версия v0.3.0  ↗", true},
+      {Net::connecting, nullptr, false, v + "checking for updates…", v + "проверка обновлений…", false},
+      {Net::offline, nullptr, false, v + "updates: no connection", v + "обновления: нет связи", false},
+      {Net::not_set_up, nullptr, false, v + "updates: server not connected",
+       v + "обновления: сервер не подключён", false},
+      {Net::online, ravek::kBuildVersionText, false, v + "up to date", v + "актуальная версия", false},
+      {Net::online, "0.3.0", false, v + "update available: v0.3.0  ↗",
+       v + "доступна версия v0.3.0  ↗", true},
       // A cached newer version shows offline too, with the start button.
-      {Net::offline, "0.3.0", false, "v0.2.4  ·  update available: v0.3.0  ↗",
-       "v0.2.4  ·  доступна версия v0.3.0  ↗", true},
-      {Net::online, "0.3.0", true, "v0.2.4  ·  updating to v0.3.0…", "v0.2.4  ·  обновление до v0.3.0…", false},
+      {Net::offline, "0.3.0", false, v + "update available: v0.3.0  ↗",
+       v + "доступна версия v0.3.0  ↗", true},
+      {Net::online, "0.3.0", true, v + "updating to v0.3.0…", v + "обновление до v0.3.0…", false},
   };
   for (const Case& c : cases) {
     m = Model{};
@@ -130,10 +134,10 @@ TEST(Model, TextsInBothLanguages) {
     m.net = c.net;
     for (int lang : {0, 1}) {
       Lang l(lang);
-      const VersionLine v = version_line(m, c.downloading);
-      EXPECT_EQ(v.text, lang ? c.ru : c.en);
-      EXPECT_EQ(v.bright, c.bright);
-      EXPECT_EQ(v.link, c.bright);
+      const VersionLine line = version_line(m, c.downloading);
+      EXPECT_EQ(line.text, lang ? c.ru : c.en);
+      EXPECT_EQ(line.bright, c.bright);
+      EXPECT_EQ(line.link, c.bright);
     }
   }
   {
@@ -244,6 +248,42 @@ TEST_F(Flow, ARefusedDownloadShowsTheMessageAndLeavesNoFile) {
   EXPECT_EQ(settle(l), 99u);
 }
 
+// A download refused on every try (here: the file never matches its checksum) must not
+// lock the user out: the start button stands beside Update and the line says why, unless
+// the service requires the update.
+TEST_F(Flow, ARefusedUpdateStillLetsTheUserStartUnlessItIsRequired) {
+  sys_.server.body = kInstaller + "tampered";
+  sys_.core_pid = 5;
+  for (int required : {0, 1}) {
+    SCOPED_TRACE(required ? "required" : "optional");
+    sys_.reply = ok(build_key().document(payload("0.3.0", 0, required)));
+    sys_.server.served = 0;
+    sys_.core_starts = 0;
+    Launcher& l = make();
+    settle(l);
+    settle(l);
+    ASSERT_EQ(l.model().status, Msg::download_failed);
+    EXPECT_EQ(l.model().refusal, Refusal::digest);
+    EXPECT_EQ(start_beside_update(l.model()), required == 0);
+    for (int lang : {0, 1}) {
+      Lang in(lang);
+      const std::string line = message_line(l.model(), false, 0);
+      EXPECT_NE(line.find(lang ? "контрольной суммой" : "checksum"), std::string::npos) << line;
+      EXPECT_EQ(line.find(lang ? "Пока можно запустить" : "start this version") != std::string::npos, required == 0);
+    }
+    ViewResult r;
+    r.start_app = true;
+    l.act(r);
+    EXPECT_EQ(sys_.core_starts, 1);
+  }
+  // The reason for each refusal reads as a sentence in both languages.
+  for (int lang : {0, 1}) {
+    Lang in(lang);
+    for (int r = 0; r <= static_cast<int>(Refusal::too_slow); ++r)
+      EXPECT_EQ(refusal_text(static_cast<Refusal>(r)).back(), '.') << r;
+  }
+}
+
 TEST_F(Flow, AnInstallerThatDoesNotStartIsDeleted) {
   sys_.reply = ok(build_key().document(payload("0.3.0")));
   Launcher& l = make();
@@ -307,7 +347,7 @@ TEST_F(Flow, StartButton) {
 }
 
 TEST_F(Flow, TheCachedDocumentShowsBeforeTheNetworkAnswers) {
-  const std::string doc = build_key().document(payload("0.2.4", 1, 0, R"(,"notice":"hello")"));
+  const std::string doc = build_key().document(payload(kCurrent, 1, 0, R"(,"notice":"hello")"));
   ui::Settings cache(dir_ / kCacheFile);
   cache.set("config", doc);
   ASSERT_TRUE(cache.save());
@@ -321,10 +361,53 @@ TEST_F(Flow, TheCachedDocumentShowsBeforeTheNetworkAnswers) {
   EXPECT_EQ(cached(), doc);
 }
 
+// An older signed document - answered by the network or put back into the cache file -
+// is refused once a newer one was accepted: the switch-off stays in force, and the
+// highest number is kept with the cached document for the next start.
+TEST_F(Flow, AnOlderDocumentIsRefusedFromAnySource) {
+  auto numbered = [](int seq, int off) {
+    return build_key().document(R"({"v":1,"seq":)" + std::to_string(seq) + R"(,"latest":")" + std::string(kCurrent) + R"(","macro_off":)" +
+                                std::to_string(off) + "}");
+  };
+  const std::string off7 = numbered(7, 1), on6 = numbered(6, 0);
+  sys_.reply = ok(off7);
+  {
+    Launcher& l = make();
+    settle(l);
+    EXPECT_TRUE(l.model().conf.macro_off);
+    EXPECT_EQ(cached(), off7);
+    EXPECT_EQ(ui::Settings(dir_ / kCacheFile).str("seq", ""), "7");
+  }
+  // Next start: the network replays the older document.
+  sys_.reply = ok(on6);
+  {
+    Launcher& l = make();
+    settle(l);
+    EXPECT_EQ(l.model().net, Net::online);
+    EXPECT_TRUE(l.model().conf.macro_off) << "an older document switched the macro back on";
+    EXPECT_EQ(cached(), off7);
+  }
+  // The cache file holds the older document (put back from a copy): refused too, and
+  // the newer one, answered again, is accepted.
+  {
+    ui::Settings cache(dir_ / kCacheFile);
+    cache.set("config", on6);
+    ASSERT_TRUE(cache.save());
+  }
+  sys_.reply = ok(off7);
+  {
+    Launcher& l = make();
+    EXPECT_FALSE(l.model().have_conf);
+    settle(l);
+    EXPECT_TRUE(l.model().conf.macro_off);
+    EXPECT_EQ(cached(), off7);
+  }
+}
+
 // A failed write of the cache is tried again with the next answer, even when it is the
 // same document.
 TEST_F(Flow, AFailedCacheWriteIsRetried) {
-  sys_.reply = ok(build_key().document(payload("0.2.4", 1)));
+  sys_.reply = ok(build_key().document(payload(kCurrent, 1)));
   ui::Settings::before_replace = [](const fs::path&) { return false; };
   Launcher& l = make();
   settle(l);
@@ -345,6 +428,63 @@ TEST_F(Flow, LanguageSwitchWritesOnlyLang) {
   EXPECT_EQ(s.str("lang", ""), "ru");
   EXPECT_EQ(s.values.size(), 1u);
   settle(l);
+}
+
+// The switch writes "lang" into the file as it is at that moment: a file that could not be
+// read at start-up (here a folder stands in its place, as a lock would on Windows) is not
+// replaced by "lang" alone, a value saved after the launcher started stays, and a file
+// that cannot be read at the moment of the switch is left alone.
+TEST_F(Flow, LanguageSwitchKeepsWhatOthersSaved) {
+  const fs::path ini = dir_ / "settings.ini";
+  auto write = [&](std::vector<std::pair<std::string, std::string>> values) {
+    ui::Settings s(ini);
+    s.values.clear();
+    for (auto& [k, v] : values) s.set(k, v);
+    ASSERT_TRUE(s.save());
+  };
+  auto switch_to_ru = [](Launcher& l) {
+    ui::lang = 1;
+    ViewResult r;
+    r.lang_changed = true;
+    l.act(r);
+  };
+  {
+    SCOPED_TRACE("unreadable at start");
+    fs::create_directories(ini);
+    Launcher& l = make();
+    fs::remove(ini);
+    write({{"kps", "77"}, {"start_key", "69"}});
+    switch_to_ru(l);
+    ui::Settings s(ini);
+    EXPECT_EQ(s.str("lang", ""), "ru");
+    EXPECT_EQ(s.str("kps", ""), "77");
+    EXPECT_EQ(s.str("start_key", ""), "69");
+    settle(l);
+  }
+  {
+    SCOPED_TRACE("changed after start");
+    write({{"kps", "77"}, {"lang", "en"}});
+    Launcher& l = make();
+    write({{"kps", "120"}, {"lang", "en"}, {"spam_key", "70"}});
+    switch_to_ru(l);
+    ui::Settings s(ini);
+    EXPECT_EQ(s.str("kps", ""), "120");
+    EXPECT_EQ(s.str("spam_key", ""), "70");
+    EXPECT_EQ(s.str("lang", ""), "ru");
+    settle(l);
+  }
+  {
+    SCOPED_TRACE("unreadable at the switch");
+    write({{"kps", "77"}});
+    Launcher& l = make();
+    fs::remove(ini);
+    fs::create_directories(ini);
+    switch_to_ru(l);
+    EXPECT_TRUE(fs::is_directory(ini));
+    EXPECT_TRUE(fs::is_empty(ini));
+    fs::remove(ini);
+    settle(l);
+  }
 }
 
 TEST_F(Flow, TheLanguageAndTheLimitComeFromSettings) {

@@ -94,6 +94,65 @@ TEST_F(UpdateJob, EveryRefusalDeletesTheFile) {
   }
 }
 
+// The file is checked as it is once sealed, not as it streamed in: bytes changed between
+// the write and the check are refused, and a file taken away meanwhile (security software)
+// is refused as unwritable. The verified outcome holds the seal until the start.
+TEST_F(UpdateJob, TheCheckedBytesAreTheSealedFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> meanwhile;
+    Refusal want;
+  };
+  const Case cases[] = {
+      {"swapped", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << "other"; },
+       Refusal::digest},
+      {"one byte added", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "x"; },
+       Refusal::digest},
+      {"taken away", [](const fs::path& p) { fs::remove(p); }, Refusal::write_failed},
+      {"left alone", nullptr, Refusal::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_ = FakeServer{};
+    server_.body = kInstaller;
+    server_.before_seal = c.meanwhile;
+    DownloadOutcome d = run(kUrl, hex_sha256(kInstaller));
+    EXPECT_EQ(d.refusal, c.want) << refusal_name(d.refusal);
+    EXPECT_EQ(fs::exists(target_), c.want == Refusal::none);
+    EXPECT_EQ(d.hold != nullptr, c.want == Refusal::none);
+  }
+}
+
+// However the server paces its bytes the download ends: a trickle (here 100 bytes a second)
+// is a stall, and a body that keeps coming at a fair pace past the overall deadline is too
+// slow; a slow but steady line is fine.
+TEST_F(UpdateJob, ATrickleOrAnEndlessSlowBodyEnds) {
+  struct Case {
+    const char* name;
+    size_t piece;
+    int64_t ms_per_read;
+    bool endless;
+    Refusal want;
+  } const cases[] = {
+      {"trickle", 100, 1000, false, Refusal::too_slow},
+      {"steady 64 KiB a second, for ever", 65536, 1000, true, Refusal::too_slow},
+      {"slow and steady", 4096, 100, false, Refusal::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_ = FakeServer{};
+    server_.body = kInstaller;
+    server_.piece = c.piece;
+    server_.ms_per_read = c.ms_per_read;
+    server_.endless = c.endless;
+    server_.announce = !c.endless;
+    DownloadOutcome d = run(kUrl, hex_sha256(kInstaller));
+    EXPECT_EQ(d.refusal, c.want) << refusal_name(d.refusal);
+    EXPECT_EQ(fs::exists(target_), c.want == Refusal::none);
+    if (c.want == Refusal::too_slow) EXPECT_LE(server_.clock_ms, ravek::kDownloadDeadlineMs + 2000);
+  }
+}
+
 // A body with no announced length passes when it ends cleanly.
 TEST_F(UpdateJob, NoAnnouncedLengthIsFineWhenTheBodyEnds) {
   server_.body = kInstaller;

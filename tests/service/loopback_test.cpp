@@ -94,5 +94,16 @@ TEST_F(Loopback, SilentServiceTimesOut) {
   EXPECT_LT(took, std::chrono::seconds(20));
 }
 
+// A service that trickles its answer's headers a line a second for ever: no single time
+// limit ever fires, the overall deadline does.
+TEST_F(Loopback, ATrickleEndsAtTheDeadline) {
+  auto t0 = std::chrono::steady_clock::now();
+  Reply r = fetch_config_at(base + "/trickle", "0.2.4", 3000);
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_EQ(r.status, ReplyStatus::no_connection);
+  EXPECT_GE(took, std::chrono::milliseconds(2900));
+  EXPECT_LT(took, std::chrono::seconds(6));
+}
+
 }  // namespace
 }  // namespace ravek

@@ -2,11 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "deadline.h"
 
 namespace ravek {
 namespace {
+
+// Work past its deadline is abandoned: the caller goes on at the deadline, the work learns
+// it was abandoned and may end when it can, and too many abandoned works still running make
+// further calls give up at once instead of piling up threads.
+TEST(RunWithin, AbandonsWorkPastItsDeadline) {
+  using namespace std::chrono_literals;
+  EXPECT_EQ(run_within<int>(1000, [](const std::atomic<bool>&) { return 7; }), 7);
+
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto saw_abandoned = std::make_shared<std::atomic<int>>(0);
+  auto blocked = [release, saw_abandoned](const std::atomic<bool>& abandoned) {
+    while (!*release) std::this_thread::sleep_for(1ms);
+    if (abandoned) ++*saw_abandoned;
+    return 1;
+  };
+  const int before = g_abandoned;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(run_within<int>(50, blocked).has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+  for (int i = 1; i < kMaxAbandoned; ++i) EXPECT_FALSE(run_within<int>(10, blocked).has_value());
+  EXPECT_EQ(g_abandoned, before + kMaxAbandoned);
+  bool ran = false;
+  EXPECT_FALSE(run_within<int>(1000, [&ran](const std::atomic<bool>&) { return ran = true, 1; }).has_value());
+  EXPECT_FALSE(ran) << "a new work started while too many abandoned ones run";
+  *release = true;
+  for (int i = 0; i < 2000 && g_abandoned != before; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(g_abandoned, before);
+  EXPECT_EQ(*saw_abandoned, kMaxAbandoned);
+  EXPECT_EQ(run_within<int>(1000, [](const std::atomic<bool>&) { return 3; }), 3);
+}
 
 TEST(Reply, WhatAnAnswerMeans) {
   using S = ReplyStatus;

@@ -262,5 +262,45 @@ TEST(ParseConfig, SignedDocumentIntoLiveConfig) {
   EXPECT_TRUE(parse_config(other_key().document(R"({"v":1})"), other, other_key().pub));
 }
 
+// Documents in signing order: a lower number than the highest accepted is refused and
+// changes nothing; the same number again is accepted (the same document every poll); a
+// document without a number reads as 0.
+TEST(AcceptConfig, NeverOlderThanTheHighestAccepted) {
+  auto doc = [](const std::string& members) { return build_key().document(R"({"v":1)" + members + "}"); };
+  struct Step {
+    const char* what;
+    std::string document;
+    bool accepted;
+    int64_t highest_after;
+  };
+  const Step steps[] = {
+      {"unnumbered at the start", doc(R"(,"notice":"old")"), true, 0},
+      {"numbered", doc(R"(,"seq":1700000000,"macro_off":1)"), true, 1700000000},
+      {"the same again", doc(R"(,"seq":1700000000,"macro_off":1)"), true, 1700000000},
+      {"older", doc(R"(,"seq":1699999999,"macro_off":0)"), false, 1700000000},
+      {"unnumbered after a numbered one", doc(R"(,"notice":"old")"), false, 1700000000},
+      {"negative", doc(R"(,"seq":-1)"), false, 1700000000},
+      {"newer but signed with another key", other_key().document(R"({"v":1,"seq":1800000000})"), false,
+       1700000000},
+      {"newer", doc(R"(,"seq":1700000001,"notice":"new")"), true, 1700000001},
+  };
+  Config live;
+  int64_t highest = 0;
+  for (const Step& s : steps) {
+    const Config before = live;
+    EXPECT_EQ(accept_config(s.document, live, highest), s.accepted) << s.what;
+    EXPECT_EQ(highest, s.highest_after) << s.what;
+    if (!s.accepted) EXPECT_EQ(live, before) << s.what;
+  }
+  EXPECT_EQ(live.notice, "new");
+  EXPECT_EQ(live.seq, 1700000001);
+  EXPECT_FALSE(live.macro_off);
+}
+
+TEST(AcceptConfig, StoredNumber) {
+  EXPECT_EQ(read_seq(format_seq(1700000123)), 1700000123);
+  for (const char* bad : {"", "x", "-5", "12a", "99999999999999999999999"}) EXPECT_EQ(read_seq(bad), 0) << bad;
+}
+
 }  // namespace
 }  // namespace ravek

@@ -35,7 +35,10 @@ TEST(Version, Value) {
 }
 
 TEST(Version, Newer) {
-  EXPECT_EQ(kBuildVersion, "0.2.4");
+  // The build's version is the project's, text and numbers alike.
+  EXPECT_EQ(version_value(kBuildVersion), version_value(kBuildVersionMajor, kBuildVersionMinor, kBuildVersionPatch));
+  EXPECT_EQ(std::string(kBuildVersion), std::to_string(kBuildVersionMajor) + "." + std::to_string(kBuildVersionMinor) +
+                                            "." + std::to_string(kBuildVersionPatch));
   struct Case {
     const char* latest;
     bool newer;
@@ -44,7 +47,12 @@ TEST(Version, Newer) {
       {"0.10.0", true}, {"0.2.5", true},  {"1.0", true},   {"0.2.4", false},
       {"0.2.3", false}, {"", false},      {"junk", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(newer(c.latest), c.newer) << c.latest;
+  // Against a build of 0.2.4, and against this build one step on.
+  for (const Case& c : cases) EXPECT_EQ(newer(c.latest, "0.2.4"), c.newer) << c.latest;
+  const std::string next_patch = std::to_string(kBuildVersionMajor) + "." + std::to_string(kBuildVersionMinor) + "." +
+                                 std::to_string(kBuildVersionPatch + 1);
+  EXPECT_TRUE(newer(next_patch));
+  EXPECT_FALSE(newer(kBuildVersion));
 }
 
 TEST(UpdateUrl, HttpsOrALocalTestHost) {
@@ -157,11 +165,14 @@ TEST(Download, DigestOfTheBytesWritten) {
 }
 
 TEST(Installer, VersionMustBeNewerThanTheBuild) {
-  EXPECT_FALSE(installer_newer(0x00000002, 0x00040000));  // 0.2.4 itself
-  EXPECT_TRUE(installer_newer(0x00000002, 0x00050000));   // 0.2.5
-  EXPECT_TRUE(installer_newer(0x00000003, 0x00000000));   // 0.3.0
-  EXPECT_FALSE(installer_newer(0x00000002, 0x0003FFFF));  // 0.2.3; the build word is ignored
-  EXPECT_FALSE(installer_newer(0, 0));                    // no version information
+  EXPECT_FALSE(installer_newer(0x00000002, 0x00040000, "0.2.4"));  // 0.2.4 itself
+  EXPECT_TRUE(installer_newer(0x00000002, 0x00050000, "0.2.4"));   // 0.2.5
+  EXPECT_TRUE(installer_newer(0x00000003, 0x00000000, "0.2.4"));   // 0.3.0
+  EXPECT_FALSE(installer_newer(0x00000002, 0x0003FFFF, "0.2.4"));  // 0.2.3; the build word is ignored
+  EXPECT_FALSE(installer_newer(0, 0));                             // no version information
+  const uint32_t ms = (uint32_t(kBuildVersionMajor) << 16) | uint32_t(kBuildVersionMinor);
+  EXPECT_FALSE(installer_newer(ms, uint32_t(kBuildVersionPatch) << 16));  // this build itself
+  EXPECT_TRUE(installer_newer(ms, uint32_t(kBuildVersionPatch + 1) << 16));
 }
 
 TEST(Installer, CommandLineAndFileName) {
@@ -169,7 +180,8 @@ TEST(Installer, CommandLineAndFileName) {
             L"\"C:\\Temp\\ravek-setup-12.exe\" --update --dir \"C:\\Users\\A B\\ravek\"");
   // A trailing backslash would otherwise escape the closing quote.
   EXPECT_EQ(installer_command_line(L"s.exe", L"D:\\"), L"\"s.exe\" --update --dir \"D:\\\\\"");
-  EXPECT_EQ(installer_file_name(4242), L"ravek-setup-4242.exe");
+  EXPECT_EQ(installer_file_name(0x4242), L"ravek-setup-0000000000004242.exe");
+  EXPECT_EQ(installer_file_name(0xfedcba9876543210), L"ravek-setup-fedcba9876543210.exe");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 SIGN = sys.argv[1] if len(sys.argv) > 2 else "ravek-sign"
@@ -67,7 +68,8 @@ class Signer(unittest.TestCase):
         doc = signed.stdout.strip()
         self.assertRegex(doc, r"^[A-Za-z0-9_-]+\.[A-Za-z0-9_-]{86}$")
         checked = run("verify", self.public, self.write("doc", doc))
-        self.assertEqual((checked.returncode, checked.stdout), (0, PAYLOAD + "\n"))
+        self.assertEqual(checked.returncode, 0)
+        self.assertRegex(checked.stdout, r'^\{"seq":[0-9]+,' + PAYLOAD[1:].replace("{", r"\{") + "\n$")
         # From standard input too.
         self.assertEqual(run("verify", self.public, "-", stdin=doc + "\n").returncode, 0)
 
@@ -106,10 +108,37 @@ class Signer(unittest.TestCase):
                 signed = self.sign(payload)
                 self.assertEqual((signed.returncode, signed.stdout), (1, ""))
 
-    def test_url_without_digest_is_signed_with_a_warning(self):
+    def test_every_document_is_numbered_higher_than_the_last(self):
+        def seq_of(result):
+            self.assertEqual(result.returncode, 0, result.stderr)
+            payload = json.loads(run("verify", self.public, "-", stdin=result.stdout).stdout)
+            return payload["seq"]
+        first = seq_of(self.sign(PAYLOAD))
+        self.assertGreaterEqual(first, int(time.time()) - 5)
+        second = seq_of(self.sign(PAYLOAD, "--answer"))
+        self.assertGreater(second, first)
+        with open(self.secret + ".seq") as f:
+            self.assertEqual(int(f.read()), second)
+        # A record far ahead of the clock is still counted up from.
+        with open(self.secret + ".seq", "w") as f:
+            f.write("%d\n" % (second + 1000))
+        self.assertEqual(seq_of(self.sign(PAYLOAD)), second + 1001)
+        # The number is the signer's: a payload with its own is refused, and so is a record
+        # that cannot be read.
+        refused = self.sign('{"v":1,"seq":99999999999}')
+        self.assertEqual((refused.returncode, refused.stdout), (1, ""))
+        with open(self.secret + ".seq", "w") as f:
+            f.write("not a number\n")
+        refused = self.sign(PAYLOAD)
+        self.assertEqual((refused.returncode, refused.stdout), (1, ""))
+
+    def test_url_without_digest_is_refused(self):
+        # The launcher would offer an update it can never start.
         signed = self.sign('{"v":1,"url":"https://example.invalid/s.exe"}')
-        self.assertEqual(signed.returncode, 0)
+        self.assertEqual((signed.returncode, signed.stdout), (1, ""))
         self.assertIn("sha256", signed.stderr)
+        # A document without an installer needs none.
+        self.assertEqual(self.sign('{"v":1,"notice":"hello"}').returncode, 0)
 
     def test_usage(self):
         for args in [(), ("sign",), ("keygen", "a"), ("sign", "a", "b", "--other"), ("nope", "a", "b")]:
@@ -122,8 +151,11 @@ class Signer(unittest.TestCase):
         with open(self.public) as f:
             self.assertEqual(ed25519.public_key(seed).hex(), f.read().strip())
         doc = self.sign(PAYLOAD).stdout.strip()
+        signed = json.loads(run("verify", self.public, "-", stdin=doc).stdout)
+        payload = run("verify", self.public, "-", stdin=doc).stdout.rstrip("\n").encode()
+        self.assertIn("seq", signed)
         # Ed25519 is deterministic: the same seed and payload give the same signature.
-        self.assertEqual(doc.split(".")[1], b64url(ed25519.sign(seed, PAYLOAD.encode())))
+        self.assertEqual(doc.split(".")[1], b64url(ed25519.sign(seed, payload)))
 
 
 if __name__ == "__main__":

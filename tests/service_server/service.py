@@ -217,6 +217,7 @@ SCENARIOS = {
     "huge": lambda h: h.reply(200, answer(document(h.server.seed, GOOD_PAYLOAD), LIMIT + 1)),
     "echo": Handler.echo,
     "silent": Handler.silent,
+    "trickle": Handler.trickle,
     "app": Handler.app,
     "control": Handler.control,
     "launcher": Handler.launcher,

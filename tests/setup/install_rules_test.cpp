@@ -36,6 +36,24 @@ TEST(InstallRules, TypedFolderIsTrimmedAndMustBeFull) {
   }
 }
 
+// However typed, a folder that resolves to a drive's or a share's root is refused.
+TEST(InstallRules, RootsAreNeverInstallFolders) {
+  struct Case {
+    const char* normalised;
+    bool root;
+  } const cases[] = {
+      {"C:\\", true},           {"C:", true},
+      {"d:/", true},             {"\\\\server\\share", true},
+      {"\\\\server\\share\\", true}, {"\\\\server", true},
+      {"\\\\?\\C:\\", true},       {"\\\\.\\D:", true},
+      {"\\\\?\\UNC\\srv\\sh", true}, {"", true},
+      {"C:\\Games", false},     {"C:\\Games\\ravek", false},
+      {"\\\\server\\share\\ravek", false}, {"\\\\?\\C:\\ravek", false},
+      {"\\\\?\\UNC\\srv\\sh\\ravek", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_root_folder(c.normalised), c.root) << c.normalised;
+}
+
 TEST(InstallRules, PickedFolderEndsInRavek) {
   const std::pair<const char*, const char*> cases[] = {
       {"D:\\Games", "D:\\Games\\ravek"},          // a parent gets ravek appended
@@ -65,8 +83,8 @@ TEST(InstallRules, OptionsAreComparedExactly) {
 }
 
 TEST(InstallRules, AppsEntryValues) {
-  const auto v = apps_values("C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek", 5000);
-  ASSERT_EQ(v.size(), 9u);
+  const auto v = apps_values("C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek", 5000, true);
+  ASSERT_EQ(v.size(), 10u);
   auto find = [&](const char* name) {
     for (const RegValue& r : v)
       if (std::string(r.name) == name) return r;
@@ -74,7 +92,7 @@ TEST(InstallRules, AppsEntryValues) {
     return RegValue{};
   };
   EXPECT_EQ(find("DisplayName").text, "ravek");
-  EXPECT_EQ(find("DisplayVersion").text, "0.2.4");
+  EXPECT_EQ(find("DisplayVersion").text, ravek::kBuildVersion);
   EXPECT_EQ(find("Publisher").text, "ravek");
   EXPECT_EQ(find("DisplayIcon").text, "C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek\\ravek.exe,0");
   EXPECT_EQ(find("InstallLocation").text, "C:\\Users\\Ann\\AppData\\Local\\Programs\\ravek");
@@ -86,6 +104,8 @@ TEST(InstallRules, AppsEntryValues) {
   }
   EXPECT_TRUE(find("EstimatedSize").dword);
   EXPECT_EQ(find("EstimatedSize").number, 5000u);
+  EXPECT_EQ(find("RavekMadeFolder").number, 1u);
+  EXPECT_EQ(apps_values("C:\\Docs", 1, false).back().number, 0u);
   EXPECT_EQ(install_mb(5000), 5u);  // 4.88 MiB shows as 5
   EXPECT_EQ(install_mb(1024), 1u);
   EXPECT_EQ(install_mb(0), 0u);

@@ -25,6 +25,7 @@
 
 #include "png_win32.h"
 #include "process_win32.h"
+#include "ravek_version.h"
 #include "settings.h"
 
 namespace rvsetup {
@@ -43,6 +44,8 @@ constexpr POINT kRussian{711, 458};
 constexpr int kFrames = 60;  // enough for a job to end and its page to show on a quiet machine
 
 const wchar_t kAppsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ravek";
+
+std::wstring wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 fs::path known(const GUID& id) {
   PWSTR p = nullptr;
@@ -244,7 +247,7 @@ TEST_F(SetupTest, InstallerCarriesPayloadManifestAndVersion) {
     EXPECT_EQ(text(L"FileDescription"), L"ravek setup");
     EXPECT_EQ(text(L"CompanyName"), L"ravek");
     EXPECT_EQ(text(L"ProductName"), L"ravek");
-    EXPECT_EQ(text(L"FileVersion"), L"0.2.4.0");
+    EXPECT_EQ(text(L"FileVersion"), wide(ravek::kBuildVersion) + L".0");
     EXPECT_EQ(text(L"OriginalFilename"), exe.filename().wstring());
   }
 }
@@ -262,6 +265,10 @@ TEST_F(SetupTest, FolderPageAndRefusedFoldersInBothLanguages) {
   // A relative folder and a bare drive are refused with the full-path message.
   EXPECT_TRUE(shoot("failed-relative-en", a + L" --dir ravek", click(kPrimary, 2), 30));
   EXPECT_TRUE(shoot("failed-bare-drive-ru", a + L" --dir C:", click(kRussian, 1) + L" " + late_click(kPrimary, 4), 30));
+  // A folder that resolves to the drive itself is refused as well, however it is typed.
+  EXPECT_TRUE(shoot("failed-drive-root-en", a + L" --dir C:\\.", click(kPrimary, 2), 30));
+  EXPECT_TRUE(shoot("failed-drive-root-parent-en", a + L" --dir C:\\ravek-x\\..", click(kPrimary, 2), 30));
+  EXPECT_FALSE(fs::exists(L"C:\\ravek.exe")) << "installed into the drive's root";
   EXPECT_FALSE(apps_key_exists());
   EXPECT_FALSE(fs::exists(settings_file())) << "a refused install writes nothing";
 }
@@ -302,7 +309,7 @@ TEST_F(SetupTest, InstallsFilesShortcutsAppsEntryAndLanguage) {
   }
 
   EXPECT_EQ(reg_text(L"DisplayName"), L"ravek");
-  EXPECT_EQ(reg_text(L"DisplayVersion"), L"0.2.4");
+  EXPECT_EQ(reg_text(L"DisplayVersion"), wide(ravek::kBuildVersion));
   EXPECT_EQ(reg_text(L"Publisher"), L"ravek");
   EXPECT_EQ(reg_text(L"InstallLocation"), dir.wstring());
   EXPECT_EQ(reg_text(L"DisplayIcon"), launcher + L",0");
@@ -318,6 +325,31 @@ TEST_F(SetupTest, InstallsFilesShortcutsAppsEntryAndLanguage) {
   EXPECT_EQ(launcher_run.wait(20000), 0);
   EXPECT_TRUE(fs::exists(dir / "started.txt"));
   fs::remove(dir / "started.txt");
+}
+
+// The installed folder named another way - through a second drive letter for the same
+// place (scratch-prefix maps R: to C:'s root) or by its 8.3 short name - is the same
+// folder: reinstalling there keeps the files it has just written instead of removing
+// them as "the old copy".
+TEST_F(SetupTest, ReinstallThroughAnotherNameOfTheSameFolderKeepsIt) {
+  const fs::path dir = first_dir();
+  ASSERT_EQ(reg_text(L"InstallLocation"), dir.wstring());
+  const std::wstring c_path = dir.wstring();
+  ASSERT_TRUE(c_path.size() > 2 && (c_path[0] == L'C' || c_path[0] == L'c') && c_path[1] == L':');
+  std::vector<std::pair<std::string, std::wstring>> names;
+  if (GetFileAttributesW(L"R:\\") != INVALID_FILE_ATTRIBUTES) names.push_back({"drive R", L"R" + c_path.substr(1)});
+  wchar_t short_name[MAX_PATH] = {};
+  const DWORD n = GetShortPathNameW(c_path.c_str(), short_name, MAX_PATH);
+  if (n > 0 && n < MAX_PATH && c_path != short_name) names.push_back({"8.3 name", short_name});
+  if (names.empty()) GTEST_SKIP() << "no second name for the folder here";
+  names.push_back({"back to the first name", c_path});
+  for (const auto& [what, other] : names) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(shoot("done-same-folder", quoted(installer('a')) + L" --dir " + quoted(other), click(kPrimary, 2)));
+    for (const char* name : {"ravek.exe", "ravek-core.exe", "THIRD-PARTY-NOTICES.txt", "uninstall.exe"})
+      EXPECT_TRUE(fs::exists(dir / name)) << name << " was removed as if it were the old copy";
+  }
+  EXPECT_EQ(reg_text(L"InstallLocation"), dir.wstring());
 }
 
 // A reinstall into another folder takes the old copy away and keeps the user's settings and
@@ -396,19 +428,44 @@ TEST_F(SetupTest, ShotOfTheUpdateWaitingForTheApplication) {
   fs::remove(dir / "started.txt");
 }
 
-// A file the installer may not replace: the message names it, and the old file stays whole.
+// Which file is at `p` (file index and last write), to tell a file put in its place from
+// the one that was there.
+std::pair<uint64_t, uint64_t> file_identity(const fs::path& p) {
+  HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {0, 0};
+  BY_HANDLE_FILE_INFORMATION i{};
+  GetFileInformationByHandle(h, &i);
+  CloseHandle(h);
+  return {(uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow,
+          (uint64_t{i.ftLastWriteTime.dwHighDateTime} << 32) | i.ftLastWriteTime.dwLowDateTime};
+}
+
+// A file the installer may not replace (the third one written): the message names it, the
+// old file stays whole, and so do the files before it - never a new launcher beside an old
+// application.
 TEST_F(SetupTest, ReadOnlyTargetFailsAndKeepsTheOldFile) {
   const fs::path notices = moved_dir() / L"THIRD-PARTY-NOTICES.txt";
   ASSERT_EQ(read_file(notices), "test notices b\n");
+  std::vector<std::pair<uint64_t, uint64_t>> before;
+  for (const char* name : {"ravek.exe", "ravek-core.exe", "uninstall.exe"}) before.push_back(file_identity(moved_dir() / name));
+  auto unchanged = [&] {
+    std::vector<std::pair<uint64_t, uint64_t>> now;
+    for (const char* name : {"ravek.exe", "ravek-core.exe", "uninstall.exe"}) now.push_back(file_identity(moved_dir() / name));
+    return now == before;
+  };
   SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_READONLY);
   write_settings({{"lang", "en"}});
   EXPECT_TRUE(shoot("failed-readonly-en", quoted(installer('a')), click(kPrimary, 2)));
   EXPECT_EQ(read_file(notices), "test notices b\n");
+  EXPECT_TRUE(unchanged()) << "a file before the read-only one was replaced";
   // The same in update mode, as the launcher starts it.
   write_settings({{"lang", "ru"}});
   EXPECT_TRUE(shoot("failed-update-ru", quoted(installer('a')) + L" --update --dir " + quoted(moved_dir())));
   EXPECT_EQ(read_file(notices), "test notices b\n");
-  EXPECT_FALSE(fs::exists(moved_dir() / L"THIRD-PARTY-NOTICES.txt.new"));
+  EXPECT_TRUE(unchanged()) << "a file before the read-only one was replaced";
+  for (const auto& e : fs::directory_iterator(moved_dir()))
+    EXPECT_TRUE(e.path().extension() != ".new" && e.path().extension() != ".old") << e.path() << " left behind";
   SetFileAttributesW(notices.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -481,6 +538,93 @@ TEST_F(SetupTest, UninstallCanWipeSettings) {
   EXPECT_EQ(p.wait(60000), 0);
   EXPECT_TRUE(eventually([&] { return !fs::exists(first_dir()) && !fs::exists(data_dir()); }, 180s));
   EXPECT_FALSE(apps_key_exists());
+}
+
+// Runs the registered uninstaller as "Apps" does, presses Uninstall, and waits until its
+// temporary copy has drawn its last frame into shots/<name>.png.
+bool uninstall_from_apps(const std::string& name) {
+  const fs::path png = shot_path(name);
+  fs::remove(png);
+  Process p(reg_text(L"UninstallString") + L" --shot " + quoted(png) + L" --frames " + std::to_wstring(kFrames) +
+            L" " + click(kPrimary, 2));
+  return p.ok() && p.wait(60000) == 0 && eventually([&] { return fs::exists(png); }, 180s);
+}
+
+// A file that cannot be deleted (read-only here) is named, and the "Apps" entry stays so the
+// uninstall can run again; once it can, all goes - but a folder the user had before the
+// install (their Documents, say) stays, even empty.
+TEST_F(SetupTest, UninstallKeepsTheEntryWhileFilesRemainAndTheUsersOwnFolder) {
+  const fs::path chosen = base() / L"My Documents";
+  fs::create_directories(chosen);
+  write_settings({{"lang", "en"}});
+  ASSERT_TRUE(shoot("done-chosen-en", quoted(installer('a')) + L" --dir " + quoted(chosen), click(kPrimary, 2)));
+  ASSERT_TRUE(fs::exists(chosen / "ravek-core.exe"));
+  SetFileAttributesW((chosen / L"ravek-core.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(uninstall_from_apps("uninstall-left-en"));
+  EXPECT_TRUE(fs::exists(chosen / "ravek-core.exe"));
+  EXPECT_TRUE(apps_key_exists()) << "the entry went while a file remains";
+  SetFileAttributesW((chosen / L"ravek-core.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(uninstall_from_apps("uninstalled-chosen-en"));
+  EXPECT_TRUE(eventually([&] { return !apps_key_exists(); }, 20s));
+  EXPECT_FALSE(fs::exists(chosen / "ravek-core.exe"));
+  EXPECT_TRUE(fs::exists(chosen)) << "the user's own folder was removed";
+  std::error_code ec;
+  fs::remove_all(chosen, ec);
+}
+
+// Under Wine: the Unix path of a Windows one, and a Unix command run to its end (a Wine
+// program may start a Unix program). The command line must hold no blanks inside words.
+std::string unix_path(const fs::path& p) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unix_name =
+      reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  char* u = unix_name ? unix_name(p.c_str()) : nullptr;
+  const std::string out = u ? u : "";
+  if (u) HeapFree(GetProcessHeap(), 0, u);
+  return out;
+}
+void run_unix(const std::string& cmd) {
+  Process p(std::wstring(cmd.begin(), cmd.end()));
+  if (p.ok()) p.wait(20000);
+}
+
+bool is_link(const fs::path& p) {
+  const DWORD a = GetFileAttributesW(p.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A folder link at `link` to `target`. Windows makes a symbolic link; Wine 8's
+// CreateSymbolicLinkW reports success and makes nothing, but Wine shows a Unix symbolic
+// link as a folder link. Neither path may hold blanks.
+bool make_folder_link(const fs::path& link, const fs::path& target) {
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged);
+  if (is_link(link) || !under_wine()) return is_link(link);
+  const std::string from = unix_path(target), to = unix_path(link.parent_path());
+  if (from.empty() || to.empty()) return false;
+  run_unix("/bin/ln -s " + from + " " + to + "/" + link.filename().string());
+  return is_link(link);
+}
+
+// "Also delete settings and profiles" removes a link inside the data folder as a link: the
+// folder it points at, and the file in it, stay.
+TEST_F(SetupTest, WipeLeavesWhatALinkPointsAt) {
+  ASSERT_TRUE(shoot("done-link-en", quoted(installer('a')) + L" --dir " + quoted(first_dir()), click(kPrimary, 2)));
+  write_settings({{"lang", "en"}});
+  const fs::path outside = base() / L"linked-target";
+  fs::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "keep";
+  ASSERT_TRUE(make_folder_link(data_dir() / L"linked", outside)) << "no folder link could be made";
+  Process p(reg_text(L"UninstallString") + L" --shot " + quoted(shot_path("uninstalled-link-en")) + L" --frames " +
+            std::to_wstring(kFrames) + L" " + click(kWipeRow, 2) + L" " + late_click(kPrimary, 5));
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.wait(60000), 0);
+  EXPECT_TRUE(eventually([&] { return !fs::exists(first_dir()) && !fs::exists(data_dir() / "settings.ini"); }, 180s));
+  EXPECT_EQ(read_file(outside / "keep.txt"), "keep") << "the wipe went through the link";
+  // NOTE: Wine cannot remove a Unix link to a folder that holds files: it stays there.
+  if (!under_wine()) EXPECT_FALSE(fs::exists(data_dir()));
+  if (is_link(data_dir() / L"linked")) run_unix("/bin/rm " + unix_path(data_dir()) + "/linked");
+  RemoveDirectoryW(data_dir().c_str());
 }
 
 // The working pages, which last only while a job runs, and the done pages after them: an

@@ -7,7 +7,11 @@
 //       RAVEK_SERVICE_PUBKEY. Existing files are never overwritten.
 //   ravek-sign sign SECRET_FILE PAYLOAD_FILE [--answer]
 //       Prints the signed document base64url(payload).base64url(signature); with --answer the
-//       whole service answer {"config":"..."}, ready to publish as /v1/config.
+//       whole service answer {"config":"..."}, ready to publish as /v1/config. The signer
+//       puts the member "seq" first into the payload: a number higher than any it signed
+//       before with this key (the last one is kept in SECRET_FILE.seq) and not below the
+//       current Unix time, so a fresh machine with a right clock goes on counting upwards.
+//       The programs refuse a document numbered lower than one they accepted.
 //   ravek-sign verify PUBLIC_FILE DOCUMENT_FILE
 //       Checks a document or an answer as the programs do and prints its payload.
 //
@@ -19,7 +23,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -123,21 +129,62 @@ std::string payload_problem(std::string_view payload) {
   if (ravek::field(payload, "sha256") != ravek::kNoField &&
       (conf.sha256.size() != 64 || !is_lower_hex(conf.sha256)))
     return "\"sha256\" must be 64 lower-case hex digits";
+  // The launcher offers only the update while the service names a newer version: an
+  // installer it may never start would leave the user with a button that cannot work.
   if (!conf.url.empty() && conf.sha256.empty())
-    std::cerr << "ravek-sign: warning: \"url\" without \"sha256\": the launcher will not start "
-                 "that installer by itself\n";
+    return "\"url\" needs \"sha256\", the SHA-256 of that installer (the launcher starts no other)";
   return {};
+}
+
+// The next sequence number for the key at `secret_path`, recorded in SECRET_FILE.seq
+// before it is used; nullopt when the record cannot be read or written.
+std::optional<int64_t> next_seq(const std::string& secret_path) {
+  const std::string path = secret_path + ".seq";
+  int64_t last = 0;
+  std::string text;
+  if (std::ifstream(path).good()) {
+    if (!read_file(path, text)) return std::nullopt;
+    const std::string t = trimmed(text);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos || t.size() > 18) return std::nullopt;
+    last = std::stoll(t);
+  }
+  const int64_t seq = std::max<int64_t>(last + 1, static_cast<int64_t>(std::time(nullptr)));
+  std::ofstream out(path, std::ios::trunc);
+  out << seq << "\n";
+  out.close();
+  if (!out) return std::nullopt;
+  return seq;
+}
+
+// The payload with "seq" as its first member: the first occurrence of a name is the one
+// the programs read. Empty when the payload is not an object.
+std::string numbered(std::string_view payload, int64_t seq) {
+  const size_t open = payload.find_first_not_of(" \t\r\n");
+  if (open == std::string_view::npos || payload[open] != '{') return {};
+  const size_t next = payload.find_first_not_of(" \t\r\n", open + 1);
+  const bool empty = next != std::string_view::npos && payload[next] == '}';
+  return std::string(payload.substr(0, open + 1)) + "\"seq\":" + std::to_string(seq) + (empty ? "" : ",") +
+         std::string(payload.substr(open + 1));
 }
 
 int sign(const std::string& secret_path, const std::string& payload_path, bool answer) {
   std::string payload;
   if (!read_file(payload_path, payload)) return fail("cannot read " + payload_path);
   if (std::string problem = payload_problem(payload); !problem.empty()) return fail(problem);
+  if (ravek::field(payload, "seq") != ravek::kNoField)
+    return fail("the payload has \"seq\": the signer writes it (remove it and sign again)");
+  if (numbered(payload, 0).empty()) return fail("the payload is not a JSON object");
   unsigned char sk[crypto_sign_SECRETKEYBYTES], pk[crypto_sign_PUBLICKEYBYTES];
   if (!load_secret(secret_path, sk, pk)) {
     sodium_memzero(sk, sizeof sk);
     return fail(secret_path + " is not a secret key file of ravek-sign keygen");
   }
+  const std::optional<int64_t> seq = next_seq(secret_path);
+  if (!seq) {
+    sodium_memzero(sk, sizeof sk);
+    return fail("cannot read or write " + secret_path + ".seq, the record of the last sequence number");
+  }
+  payload = numbered(payload, *seq);
   std::string sig(crypto_sign_BYTES, '\0');
   crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
                        reinterpret_cast<const unsigned char*>(payload.data()), payload.size(), sk);

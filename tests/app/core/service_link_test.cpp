@@ -284,6 +284,42 @@ TEST_F(ServiceLink, EachAnswerIsNotedForTheDiagnostics) {
   reset_diagnostics_notes();
 }
 
+// An older signed document - from the network or from a cache file put back - is refused
+// once a newer one was accepted: the switch-off stays. The number is cached with the
+// document and holds at the next start.
+TEST_F(ServiceLink, AnOlderDocumentIsRefusedFromAnySource) {
+  auto numbered = [](int seq, int off) {
+    return build_key().document(R"({"v":1,"seq":)" + std::to_string(seq) + R"(,"macro_off":)" + std::to_string(off) +
+                                R"(,"macro_reason":"r"})");
+  };
+  const std::string off7 = numbered(7, 1), on6 = numbered(6, 0);
+  ravek::ConfigPoll poll;
+  {
+    ui::Settings cache(cache_path());
+    poll.publish(ravek::Reply{ravek::ReplyStatus::ok, off7, {}});
+    ASSERT_TRUE(take_config(poll, cache));
+    for (const std::string& older : {on6, on_doc()}) {
+      poll.publish(ravek::Reply{ravek::ReplyStatus::ok, older, {}});
+      EXPECT_FALSE(take_config(poll, cache));
+      EXPECT_TRUE(app().macro_off) << "an older document switched the macro back on";
+    }
+    EXPECT_EQ(ui::Settings(cache_path()).str("config", ""), off7);
+    EXPECT_EQ(ui::Settings(cache_path()).str("seq", ""), "7");
+  }
+  // Next run: the cache file holds the older document again; the number stays.
+  {
+    ui::Settings cache(cache_path());
+    cache.set("config", on6);
+    ASSERT_TRUE(cache.save());
+  }
+  open_app();
+  apply_cached_config(ui::Settings(cache_path()));
+  EXPECT_EQ(app().config_seq, 7);
+  EXPECT_FALSE(apply_config(on6));
+  EXPECT_TRUE(apply_config(off7));
+  EXPECT_TRUE(app().macro_off);
+}
+
 TEST_F(ServiceLink, NothingFreshNothingDone) {
   ravek::ConfigPoll poll;
   ui::Settings cache(cache_path());
