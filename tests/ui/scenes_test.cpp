@@ -36,9 +36,11 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   if (g_counting) ++g_allocations;
   return std::malloc(n ? n : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// NOTE: kept out of line: inlined into a caller, GCC sees free() take what operator new gave
+// and warns of a mismatch (it cannot know that this operator new is malloc).
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
 namespace ui {
