@@ -40,7 +40,9 @@ check "a data folder left in the shell" RAVEK_DATA_DIR=/tmp/forced
 check "a test prefix forced" RAVEK_WINEPREFIX=/tmp/scratch-prefix
 
 # scripts/run asks for the user's environment before it starts anything, and scripts/test
-# drops that request.
+# and scripts/soak drop that request.
 grep -q '^export RAVEK_WINE_USER=1$' "$root/scripts/run" || { echo "FAIL: scripts/run does not ask for its own prefix"; fail=1; }
-grep -q '^unset RAVEK_WINE_USER$' "$root/scripts/test" || { echo "FAIL: scripts/test may inherit the user's prefix"; fail=1; }
+for script in test soak; do
+  grep -q '^unset RAVEK_WINE_USER$' "$root/scripts/$script" || { echo "FAIL: scripts/$script may inherit the user's prefix"; fail=1; }
+done
 exit $fail

@@ -12,12 +12,21 @@
 #include "background_fixture.h"
 #include "headless_imgui.h"
 
+// NOTE: ThreadSanitizer's runtime replaces operator new itself, so a second replacement does
+// not link; under it the counter is left out and the test that needs it skips.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RAVEK_NO_ALLOCATION_COUNTER 1
+#endif
+#endif
+
 // Counts heap allocations while a test asks for it.
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<int> g_allocations{0};
 }  // namespace
 
+#ifndef RAVEK_NO_ALLOCATION_COUNTER
 void* operator new(std::size_t n) {
   if (g_counting) ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -27,9 +36,12 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   if (g_counting) ++g_allocations;
   return std::malloc(n ? n : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// NOTE: kept out of line: inlined into a caller, GCC sees free() take what operator new gave
+// and warns of a mismatch (it cannot know that this operator new is malloc).
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace ui {
 namespace {
@@ -273,6 +285,9 @@ TEST_F(Scenes, EveryKindDrawsAndOffDrawsNothing) {
 }
 
 TEST_F(Scenes, NothingIsAllocatedOnceListsReachedTheirSize) {
+#ifdef RAVEK_NO_ALLOCATION_COUNTER
+  GTEST_SKIP() << "no allocation counter in this build";
+#endif
   ui_test::HeadlessImGui gui(false, false);
   ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the DirectX renderer
   for (int b = 0; b < kDrawableBgs; ++b) {
