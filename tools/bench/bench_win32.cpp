@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_report.h"
+#include "core_isolation_win32.h"
 #include "foreground.h"
 #include "input_monitor.h"
 #include "keys.h"
@@ -375,9 +376,15 @@ Row measure_engine(SpamEngine& engine, TracingHost& host, InputMonitor& monitor,
 // [pinned] The engine with core isolation on. The isolation thread chooses a core from its
 // second sample on, a second after it starts; the row waits for that (3 s at most) and
 // reports whether the thread really was pinned.
+// NOTE: Wine has no per-processor times, so its isolation thread never chooses; the row then
+//       chooses the last processor itself, so that the pin is measured all the same.
 Row measure_pinned(SpamEngine& engine, TracingHost& host, InputMonitor& monitor, double kps, double seconds) {
   engine.set_isolation(true);
   for (int i = 0; i < 300 && engine.chosen_cpu.load() < 0; ++i) Sleep(10);
+  if (engine.chosen_cpu.load() < 0) {
+    const std::vector<Cpu> cpus = cpu_sets();
+    if (!cpus.empty()) engine.chosen_cpu = encode_cpu(cpus.back());
+  }
   Row row = measure_engine(engine, host, monitor, Delivery::Classic, kps, seconds, "engine-pin");
   engine.set_isolation(false);
   return row;
