@@ -1,6 +1,7 @@
 // A fake engine host, for the engine's tests and the micro-benchmarks: a clock that only
 // moves when the engine sleeps, spins or sends (or the test moves it), and an injector that
-// records every call. Drives SpamRun deterministically.
+// records every call. Drives SpamRun deterministically. Its timer wakes exactly on time
+// unless told to come late (`timer_late`, `late_script`).
 //
 // What raw input sees of our keystrokes is modelled too: a share of them is dropped, and the
 // rest arrive `accept_delay` ticks after the call that sent them.
@@ -32,8 +33,16 @@ class FakeHost : public EngineHost {
   void wait_signal() override {}
   void sleep_ticks(int64_t ticks) override {
     ++sleeps;
-    t += ticks;
+    last_sleep = ticks;
+    int64_t late = timer_late;
+    if (!late_script.empty()) {
+      late = late_script.front();
+      late_script.pop_front();
+    }
+    t += ticks + late;
+    slept += ticks + late;
   }
+  bool fine_timer() const override { return fine; }
   void spin_until(int64_t due) override {
     if (t < due) {
       spun += due - t;
@@ -104,6 +113,11 @@ class FakeHost : public EngineHost {
   int64_t t = 5 * kFreq;  // counters do not start at zero
   int signals = 0, sleeps = 0, loads = 0, timing_reads = 0;
   int64_t spun = 0;        // ticks spent spinning
+  int64_t slept = 0;       // ticks spent asleep
+  int64_t last_sleep = 0;  // ticks the last sleep was asked for
+  bool fine = false;       // a high-resolution timer
+  int64_t timer_late = 0;  // every wake of the timer comes this many ticks after its time
+  std::deque<int64_t> late_script;  // ... or, for the next wakes, these
   int64_t send_cost = 0;   // ticks one keystroke pair takes to inject
   int64_t call_cost = 0;   // ticks every call takes besides, whatever it carries
   int64_t hiccup = 0;      // ... and every hiccup_every-th call this much more (preempted inside)

@@ -36,6 +36,8 @@ class NullHost final : public EngineHost {
     cv_.wait_for(lock, std::chrono::nanoseconds(ticks), [this] { return signalled_; });
     signalled_ = false;
   }
+  // A condition variable's timed wait on a steady clock: as fine as the OS's scheduler.
+  bool fine_timer() const override { return true; }
   void spin_until(int64_t due) override {
     while (now() < due) std::this_thread::yield();
   }

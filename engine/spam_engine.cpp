@@ -151,8 +151,17 @@ void SpamEngine::loop() {
   // system loads the keyboard layout); paying it now keeps the first run on time.
   h.load_key(key.load());
   std::mt19937 rng(static_cast<uint32_t>(h.now()));
+  TimerMargin margin(h.freq(), h.fine_timer());
+  // The timer is measured before the first run and again after each: idle time costs no
+  // keystroke, and a run at a high rate sleeps too little to learn it by itself.
+  bool probe = true;
   while (!quit) {
     if (!running) {
+      if (probe) {
+        probe = false;
+        probe_timer(h, margin, [this] { return running.load() || quit.load(); });
+        continue;  // the probe's sleeps may have taken the signal of a start
+      }
       h.wait_signal();
       continue;
     }
@@ -162,9 +171,10 @@ void SpamEngine::loop() {
       ++runs_started_;
       stops = stop_seq_.load();
     });
-    SpamRun run(*this, rng);
+    SpamRun run(*this, rng, margin);
     while (running && !quit && stop_seq_.load() == stops) run.turn();
     run.finish();
+    probe = true;
     idle_.update([this] {
       busy = false;
       ++runs_ended_;

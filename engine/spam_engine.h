@@ -38,6 +38,9 @@ class EngineHost {
   virtual void wait_signal() = 0;
   // Sleeps about `ticks`, returning early when signalled.
   virtual void sleep_ticks(int64_t ticks) = 0;
+  // Whether sleep_ticks waits on a high-resolution timer. Only then does the engine learn
+  // the timer's lateness and wake closer to a due time; otherwise it keeps a fixed margin.
+  virtual bool fine_timer() const { return false; }
   // Busy-waits until now() >= due.
   virtual void spin_until(int64_t due) = 0;
   // Rebuilds the batch buffer: kBatchPairs press/release pairs of `key`.

@@ -106,6 +106,8 @@ class Win32Host final : public EngineHost {
     WaitForMultipleObjects(2, both, FALSE, INFINITE);
   }
 
+  bool fine_timer() const override { return !coarse_timer_; }
+
   void spin_until(int64_t due) override {
     while (qpc() < due) _mm_pause();
   }

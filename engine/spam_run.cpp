@@ -1,3 +1,11 @@
+// One run's schedule (what it is for: spam_run.h). Where each part lives in this file:
+//   [turn]       a pass of the inner loop: reload, pin, sleep on the timer or spin, send
+//   [position]   the curve's position and value, the ramp, the spread
+//   [even]       Classic and Adaptive Flow: keystrokes at their own due times, in batches
+//   [frame]      Frame Sync: one burst per display refresh (next_slot, produce_frame_sync)
+//   [adapt]      Adaptive Flow's scale
+//   [input lag]  the sent marks Adaptive Flow judges what arrived against
+// How early the thread wakes before a due time is learned in timer_margin.*.
 #include "spam_run.h"
 
 #include <algorithm>
@@ -26,8 +34,12 @@ constexpr int kFinishReleaseTries = 50;  // a millisecond apart
 
 }  // namespace
 
-SpamRun::SpamRun(SpamState& state, std::mt19937& rng)
-    : s_(state), host_(state.host()), rng_(rng), freq_(static_cast<double>(state.host().freq())) {
+SpamRun::SpamRun(SpamState& state, std::mt19937& rng, TimerMargin& margin)
+    : s_(state),
+      host_(state.host()),
+      rng_(rng),
+      margin_(margin),
+      freq_(static_cast<double>(state.host().freq())) {
   // Force a reload on the first turn.
   generation_ = s_.generation.load() - 1;
   t0_ = static_cast<double>(host_.now());
@@ -45,6 +57,7 @@ SpamRun::SpamRun(SpamState& state, std::mt19937& rng)
   run_accepted0_ = adapt_accepted_;
 }
 
+// [turn]
 void SpamRun::turn() {
   if (s_.generation.load() != generation_) reload();
   apply_pin();
@@ -52,13 +65,13 @@ void SpamRun::turn() {
   const double now = static_cast<double>(host_.now());
   if (quiet_due_ && due_ > now) {
     // Nothing to send at due_: sleep all the way, there is no keystroke to time.
-    host_.sleep_ticks(static_cast<int64_t>(std::ceil(due_ - now)));
+    sleep_until(now + std::ceil(due_ - now), now);
     return;
   }
-  if (due_ - now > freq_ * 12 / 10000) {
-    // Sleep until 1 ms before the due time and spin the rest; a setting change or stop
-    // wakes the sleep early, so go round again either way.
-    host_.sleep_ticks(static_cast<int64_t>(due_ - now - freq_ / 1000));
+  if (due_ - now > margin_.sleep_above()) {
+    // Sleep until the timer's margin before the due time and spin the rest; a setting
+    // change or stop wakes the sleep early, so go round again either way.
+    sleep_until(now + std::floor(due_ - now - margin_.margin()), now);
     return;
   }
   host_.spin_until(static_cast<int64_t>(std::ceil(due_)));
@@ -106,6 +119,14 @@ void SpamRun::reload() {
   }
   quiet_ahead_ = quiet_due_ = false;
   if (peak_ <= 1) ramp_on_ = false;  // a ramp never restarts within a run
+}
+
+// Sleeps on the timer until `wake` and tells the margin how late it woke. A wake before the
+// time was a signal's (a setting changed, stop), which says nothing about the timer.
+void SpamRun::sleep_until(double wake, double now) {
+  host_.sleep_ticks(static_cast<int64_t>(wake - now));
+  const double late = static_cast<double>(host_.now()) - wake;
+  if (late >= 0) margin_.observe(late);
 }
 
 void SpamRun::apply_pin() {

@@ -9,12 +9,14 @@
 #include <random>
 
 #include "spam_engine.h"
+#include "timer_margin.h"
 
 namespace ravek {
 
 class SpamRun {
  public:
-  SpamRun(SpamState& state, std::mt19937& rng);
+  // `margin` outlives the run: what one run learned of the timer serves the next.
+  SpamRun(SpamState& state, std::mt19937& rng, TimerMargin& margin);
 
   // One pass of the inner loop: reload changed settings, apply the CPU pin, wait or spin
   // toward the next due time, then produce and send the keystrokes that are due.
@@ -40,6 +42,7 @@ class SpamRun {
 
   void reload();
   void apply_pin();
+  void sleep_until(double wake, double now);
   void produce_even();       // Classic and Adaptive Flow
   void look_ahead_quiet(double now);
   void produce_frame_sync();
@@ -61,6 +64,7 @@ class SpamRun {
   SpamState& s_;
   EngineHost& host_;
   std::mt19937& rng_;
+  TimerMargin& margin_;
   const double freq_;
 
   // Settings as last loaded.

@@ -10,6 +10,8 @@
 #include <limits>
 #include <thread>
 
+#include "null_host.h"
+
 namespace ravek {
 namespace {
 
@@ -165,6 +167,64 @@ TEST(SpamEngine, StopNeverWaitsForALaterRun) {
   const uint64_t sent = e.sent.load();
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(e.sent.load(), sent);
+}
+
+// The null host, counting the sleeps it takes while the engine is idle; its timer fine or
+// coarse as asked.
+class IdleSleepHost final : public EngineHost {
+ public:
+  explicit IdleSleepHost(bool fine) : inner_(make_null_host()), fine_(fine) {}
+  int64_t freq() const override { return inner_->freq(); }
+  int64_t now() override { return inner_->now(); }
+  void signal() override { inner_->signal(); }
+  void wait_signal() override { inner_->wait_signal(); }
+  void sleep_ticks(int64_t t) override {
+    const std::atomic<bool>* b = busy.load();
+    if (!b || !b->load()) ++idle_sleeps;
+    inner_->sleep_ticks(t);
+  }
+  bool fine_timer() const override { return fine_; }
+  void spin_until(int64_t due) override { inner_->spin_until(due); }
+  void load_key(uint16_t k) override { inner_->load_key(k); }
+  uint32_t send(uint32_t pairs, double due) override { return inner_->send(pairs, due); }
+  bool send_release() override { return inner_->send_release(); }
+  bool frame_timing(int64_t& p, int64_t& v) override { return inner_->frame_timing(p, v); }
+
+  std::atomic<const std::atomic<bool>*> busy{nullptr};  // the engine's; unset: idle
+  std::atomic<int> idle_sleeps{0};
+
+ private:
+  std::unique_ptr<EngineHost> inner_;
+  bool fine_;
+};
+
+// While idle the engine measures a high-resolution timer - a few short sleeps when it starts
+// and again after each run - and then waits for a signal without waking at all. A coarse
+// timer is never measured: it keeps the fixed margin anyway.
+TEST(SpamEngine, MeasuresTheTimerWhileIdle) {
+  const auto settle = [](const std::atomic<int>& count, int at_least) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (count.load() < at_least && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(50ms);  // and nothing more comes
+  };
+  for (const bool fine : {true, false}) {
+    SCOPED_TRACE(fine ? "fine timer" : "coarse timer");
+    auto owned = std::make_unique<IdleSleepHost>(fine);
+    IdleSleepHost& host = *owned;
+    SpamEngine e(std::move(owned));
+    host.busy = &e.busy;
+    const int probe = fine ? 32 : 0;
+    settle(host.idle_sleeps, probe);
+    EXPECT_EQ(host.idle_sleeps.load(), probe);
+
+    e.set_kps(1000);
+    e.start();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (e.sent.load() < 50 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    e.stop();
+    settle(host.idle_sleeps, 2 * probe);
+    EXPECT_EQ(host.idle_sleeps.load(), 2 * probe);
+  }
 }
 
 }  // namespace

@@ -23,8 +23,15 @@ class SpamRunTest : public ::testing::Test {
     state->running = true;
   }
 
+  // What the idle engine does between runs: a few sleeps that measure the timer.
+  void learn_timer() {
+    if (!margin) margin = std::make_unique<TimerMargin>(FakeHost::kFreq, host->fine);
+    probe_timer(*host, *margin, [] { return false; });
+  }
+
   SpamRun& begin() {
-    run = std::make_unique<SpamRun>(*state, rng);
+    if (!margin) margin = std::make_unique<TimerMargin>(FakeHost::kFreq, host->fine);
+    run = std::make_unique<SpamRun>(*state, rng, *margin);
     t0 = host->t;
     return *run;
   }
@@ -48,6 +55,7 @@ class SpamRunTest : public ::testing::Test {
   FakeHost* host;
   std::unique_ptr<SpamState> state;
   std::mt19937 rng{1};
+  std::unique_ptr<TimerMargin> margin;  // made by the first begin(), kept across runs
   std::unique_ptr<SpamRun> run;
   int64_t t0 = 0;
 };
@@ -343,7 +351,8 @@ TEST_F(SpamRunTest, EveryPressGetsItsRelease) {
     s.running = true;
     fake.cut_script.assign(c.cut.begin(), c.cut.end());
     fake.release_failures = c.release_failures;
-    SpamRun r(s, rng);
+    TimerMargin m(FakeHost::kFreq, false);
+    SpamRun r(s, rng, m);
     bool changed = false;
     while (fake.t < 5 * FakeHost::kFreq + static_cast<int64_t>(0.02 * F)) {
       r.turn();
@@ -619,7 +628,8 @@ AdaptiveOutcome run_adaptive(double kps, double until_s, Setup setup) {
   s.set_delivery(Delivery::AdaptiveFlow);
   s.running = true;
   std::mt19937 rng{1};
-  SpamRun r(s, rng);
+  TimerMargin m(FakeHost::kFreq, false);
+  SpamRun r(s, rng, m);
   AdaptiveOutcome out;
   while (fake.t < static_cast<int64_t>(until_s * FakeHost::kFreq)) {
     r.turn();
@@ -741,6 +751,91 @@ TEST_F(SpamRunTest, ModeSwitchResetsTheScale) {
   run_for(0.5);
   EXPECT_EQ(state->scale.load(), 1.0f);
   EXPECT_NEAR(static_cast<double>(pairs_between(0.4, 0.5)), 100, 2);
+}
+
+// [timer] With a high-resolution timer the thread sleeps until just before each keystroke,
+// by the timer's own lateness, and spins only the rest: at 100 and 1,000 KPS it spins a few
+// tens of microseconds a keystroke instead of a millisecond, and every keystroke is still
+// sent at its due time.
+class TimerRates : public SpamRunTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TimerRates, SleepsUpToTheTimersLateness) {
+  const double kps = GetParam();
+  host->fine = true;
+  host->timer_late = static_cast<int64_t>(0.0001 * F);  // 100 us
+  host->call_cost = static_cast<int64_t>(0.00005 * F);
+  learn_timer();
+  state->set_kps(kps);
+  const int sleeps = host->sleeps;
+  const int64_t spun = host->spun;
+  begin();
+  run_for(1.0);
+  const size_t n = host->batches.size();
+  ASSERT_GE(n, static_cast<size_t>(kps * 0.99));
+  size_t late = 0;
+  for (size_t i = 1; i < n; ++i) late += host->batches[i].at > static_cast<int64_t>(std::ceil(host->batches[i].due));
+  EXPECT_EQ(late, 0u);
+  EXPECT_GE(host->sleeps - sleeps, static_cast<int>(kps * 0.99));
+  // The margin is the lateness and 20 us: 20 us spun a keystroke.
+  EXPECT_LE(static_cast<double>(host->spun - spun), kps * 0.000025 * F) << "spins toward every keystroke";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TimerRates, ::testing::Values(100.0, 1000.0));
+
+// Where the timer is coarse - no high-resolution timer, or one that wakes a millisecond late
+// as Wine's may - the thread wakes 1 ms before a due time as it always did, and never sleeps
+// when less than 1.2 ms remain.
+TEST_F(SpamRunTest, CoarseTimerKeepsTheFixedMargin) {
+  for (const bool fine : {false, true}) {
+    SCOPED_TRACE(fine ? "a fine timer measured coarse" : "no high-resolution timer");
+    host->fine = fine;
+    host->timer_late = static_cast<int64_t>(fine ? 0.0012 * F : 0.0001 * F);
+    margin.reset();
+    learn_timer();
+    EXPECT_FALSE(margin->adaptive());
+    state->set_kps(1000);
+    const int sleeps = host->sleeps;
+    begin();
+    run_for(0.5);
+    EXPECT_EQ(host->sleeps, sleeps) << "slept with less than 1.2 ms to go";
+
+    state->set_kps(100);
+    run_for(0.55);
+    const size_t sent = host->batches.size();
+    while (host->batches.size() == sent) run->turn();
+    const double to_go = run->due() - static_cast<double>(host->t);
+    run->turn();
+    EXPECT_EQ(host->last_sleep, static_cast<int64_t>(std::floor(to_go - F / 1000))) << "woke other than 1 ms before";
+  }
+}
+
+// A timer that gets worse mid-run costs at most the few keystrokes that the window's top
+// percent absorbs; then the margin has grown and every keystroke is on time again.
+TEST_F(SpamRunTest, WorseTimerIsFollowedWithinAFewKeystrokes) {
+  host->fine = true;
+  host->timer_late = static_cast<int64_t>(0.0001 * F);
+  learn_timer();
+  state->set_kps(1000);
+  begin();
+  run_for(0.3);
+  const size_t before = host->batches.size();
+  host->timer_late = static_cast<int64_t>(0.0004 * F);
+  run_for(0.6);
+  size_t late = 0;
+  for (size_t i = before; i < host->batches.size(); ++i)
+    late += host->batches[i].at > static_cast<int64_t>(std::ceil(host->batches[i].due));
+  EXPECT_LE(late, 3u);
+  EXPECT_NEAR(margin->margin(), 0.00042 * F, 1);
+}
+
+// A sleep a signal cut short (a setting changed, stop) says nothing of the timer.
+TEST_F(SpamRunTest, EarlyWakesAreNotLearned) {
+  host->fine = true;
+  state->set_kps(100);
+  begin();
+  host->late_script = {static_cast<int64_t>(-0.004 * F), static_cast<int64_t>(-0.002 * F)};
+  run_for(0.1);
+  EXPECT_EQ(margin->wakes(), static_cast<size_t>(host->sleeps - 2));
 }
 
 // The pin is applied only with isolation on and below 800 KPS, and undone at the end.

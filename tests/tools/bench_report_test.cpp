@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace ravek::bench {
 namespace {
 
@@ -136,7 +138,7 @@ TEST(BenchReport, RatiosPairRowsOfTheSameRound) {
     for (const Row& r : {c, f, top, classic, common}) rows.push_back(r);
   }
   const std::vector<Ratio> got = ratios(rows);
-  ASSERT_EQ(got.size(), 5u);
+  ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[0].name, "engine top rate / ceiling");
   EXPECT_NEAR(got[0].value.lo, 0.92, 1e-9);
   EXPECT_NEAR(got[0].value.hi, 0.92, 1e-9);
@@ -144,6 +146,9 @@ TEST(BenchReport, RatiosPairRowsOfTheSameRound) {
   EXPECT_NEAR(got[2].value.median, 1.5, 1e-9);  // p50
   EXPECT_NEAR(got[3].value.median, 0.375, 1e-9);  // the thread's CPU over the floor's
   EXPECT_NEAR(got[4].value.median, 2.0, 1e-9);  // 100% accuracy over 50%
+  EXPECT_EQ(got[3].target, "<= 0.5");
+  EXPECT_EQ(got[5].name, "Classic 1000 KPS rate error %");
+  EXPECT_EQ(got[5].target, "within +-1");
   const std::string j = to_json(got[0]);
   EXPECT_NE(j.find("\"value\":[0.9200,0.9200,0.9200]"), std::string::npos) << j;
   EXPECT_NE(to_json(summarize(rows).front()).find("\"round\":\"median\""), std::string::npos);
@@ -161,6 +166,51 @@ TEST(BenchReport, RatiosPairRowsOfTheSameRound) {
   const std::vector<Ratio> both = ratios(rows);
   EXPECT_NEAR(both[0].value.hi, 0.92 * 2500 / 2300, 1e-9);
   EXPECT_NEAR(both[1].value.lo, 96.0 / 120, 1e-9);
+}
+
+// The rows the cost of a steady rate is judged by: the thread's CPU at 100 KPS, pinning on
+// over off at the same rate in the same round, and the timer's own lateness, each with its
+// goal beside; a pinned row without its unpinned twin gives no comparison.
+TEST(BenchReport, SteadyRateFigures) {
+  std::vector<Row> rows;
+  for (int round = 0; round < 3; ++round) {
+    Row slow = make_row("engine", "Classic", 100);
+    slow.cpu_ms_per_s = 5.0 + round;
+    Row free = make_row("engine", "Classic", 500);
+    free.late_us.p99 = 100;
+    free.cpu_ms_per_s = 200;
+    free.measured_kps = 499;
+    Row pin = make_row("engine-pin", "Classic", 500);
+    pin.late_us.p99 = 50.0 * (round + 1);
+    pin.cpu_ms_per_s = 300;
+    pin.measured_kps = 497;
+    pin.pinned = round == 0 ? 0 : 1;
+    Row timer = make_row("timer", "-", 0);
+    timer.late_us = {400, 900 + 10.0 * round, 2000};
+    for (Row* r : {&slow, &free, &pin, &timer}) {
+      r->round = round;
+      rows.push_back(*r);
+    }
+  }
+  Row lone = make_row("engine-pin", "Classic", 300);  // its twin did not run
+  lone.round = 3;
+  lone.late_us.p99 = 70;
+  rows.push_back(lone);
+  std::map<std::string, Ratio> got;
+  for (const Ratio& r : ratios(rows)) got[r.name] = r;
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_NEAR(got["Classic 100 KPS thread CPU ms per s"].value.median, 6, 1e-9);
+  EXPECT_EQ(got["Classic 100 KPS thread CPU ms per s"].target, "nearly idle: <= 20");
+  EXPECT_NEAR(got["Classic 500 KPS pinned / not: p99 lateness"].value.median, 1.0, 1e-9);
+  EXPECT_NEAR(got["Classic 500 KPS pinned / not: p99 lateness"].value.hi, 1.5, 1e-9);
+  EXPECT_NEAR(got["Classic 500 KPS pinned / not: thread CPU"].value.median, 1.5, 1e-9);
+  EXPECT_NEAR(got["Classic 500 KPS pinned / not: rate error % points"].value.median, 0.4, 1e-9);
+  EXPECT_NEAR(got["timer wake lateness p99 us"].value.median, 910, 1e-9);
+  const std::vector<Summary> sums = summarize(rows);
+  EXPECT_EQ(sums[2].first.key(), "engine-pin/Classic/500");
+  EXPECT_EQ(sums[2].pinned_rounds, 2);
+  EXPECT_NE(to_json(rows[2]).find("\"pinned\":0"), std::string::npos) << to_json(rows[2]);
+  EXPECT_NE(to_json(sums[2]).find("\"pinned_rounds\":2"), std::string::npos);
 }
 
 TEST(BenchReport, Options) {
@@ -222,7 +272,7 @@ TEST(BenchReport, JsonRowHasEveryFigure) {
   r.seen = 49;
   r.seconds = 0.5;
   const std::string j = to_json(r);
-  for (const char* key : {"\"row\":\"common\"", "\"achieved_kps\":100.0", "\"accepted_share\":0.98000",
+  for (const char* key : {"\"row\":\"common\"", "\"wake_p99_us\"", "\"pinned\":-1", "\"achieved_kps\":100.0", "\"accepted_share\":0.98000",
                           "\"rate_error_pct\":0.000", "\"late_p99_us\"", "\"round\":0", "\"send_ms_per_s\"", "\"cpu_ms_per_s\"", "\"allocs\":0"})
     EXPECT_NE(j.find(key), std::string::npos) << key << " in " << j;
   EXPECT_EQ(j.front(), '{');

@@ -139,7 +139,11 @@ std::vector<Summary> summarize(const std::vector<Row>& rows) {
     s.calls_per_s = figure([](const Row& r) { return r.split.calls_per_s; });
     s.pairs_per_call = figure([](const Row& r) { return r.split.pairs_per_call; });
     s.rest_cpu = figure([](const Row& r) { return r.split.rest_cpu; });
-    for (const Row* r : g) s.allocs = std::max(s.allocs, r->allocs);
+    s.wake_p99_us = figure([](const Row& r) { return r.wake_us.p99; });
+    for (const Row* r : g) {
+      s.allocs = std::max(s.allocs, r->allocs);
+      s.pinned_rounds += r->pinned == 1;
+    }
     out.push_back(s);
   }
   return out;
@@ -189,7 +193,7 @@ std::vector<Ratio> ratios(const std::vector<Row>& rows) {
       add("Classic 1000 KPS p50 lateness / spin floor p50", "", floor_p50 > 0 ? classic->late_us.p50 / floor_p50 : 0);
       // Beside the lateness, what it costs: the engine sleeps where the floor spins.
       if (floor_cpu > 0)
-        add("Classic 1000 KPS thread CPU / spin floor thread CPU", "", classic->cpu_ms_per_s / floor_cpu);
+        add("Classic 1000 KPS thread CPU / spin floor thread CPU", "<= 0.5", classic->cpu_ms_per_s / floor_cpu);
     }
     for (const Row& r : rows) {
       if (r.round != round || r.kind != "engine") continue;
@@ -199,6 +203,23 @@ std::vector<Ratio> ratios(const std::vector<Row>& rows) {
       std::snprintf(name, sizeof name, "%s %.0f KPS accuracy / common approach's", r.mode.c_str(), r.target_kps);
       add(name, "", accuracy(r) / accuracy(*common));
     }
+    if (classic) add("Classic 1000 KPS rate error %", "within +-1", classic->rate_error_pct());
+    if (const Row* slow = find(rows, round, "engine", "Classic", 100))
+      add("Classic 100 KPS thread CPU ms per s", "nearly idle: <= 20", slow->cpu_ms_per_s);
+    // Pinning on beside off at the same rate: below 1 it helps this machine, above it hurts.
+    const Row* pin = find(rows, round, "engine-pin", "Classic", -1);
+    const Row* free = pin ? find(rows, round, "engine", "Classic", pin->target_kps) : nullptr;
+    if (pin && free) {
+      char name[96];
+      std::snprintf(name, sizeof name, "Classic %.0f KPS pinned / not: p99 lateness", pin->target_kps);
+      if (free->late_us.p99 > 0) add(name, "< 1 helps", pin->late_us.p99 / free->late_us.p99);
+      std::snprintf(name, sizeof name, "Classic %.0f KPS pinned / not: thread CPU", pin->target_kps);
+      if (free->cpu_ms_per_s > 0) add(name, "< 1 helps", pin->cpu_ms_per_s / free->cpu_ms_per_s);
+      std::snprintf(name, sizeof name, "Classic %.0f KPS pinned / not: rate error %% points", pin->target_kps);
+      add(name, "", std::fabs(pin->rate_error_pct()) - std::fabs(free->rate_error_pct()));
+    }
+    if (const Row* timer = find(rows, round, "timer", nullptr, -1))
+      add("timer wake lateness p99 us", "< 980: the engine wakes closer than 1 ms", timer->late_us.p99);
   }
   std::vector<Ratio> out;
   for (const auto& [name, target] : order) out.push_back({name, spread(values[name]), target});
@@ -215,13 +236,14 @@ std::string to_json(const Row& r) {
                 "\"late_max_us\":%.1f,\"stalls\":%llu,\"cpu_ms_per_s\":%.1f,\"allocs\":%llu,"
                 "\"sleep_ms_per_s\":%.1f,\"spin_ms_per_s\":%.1f,\"send_ms_per_s\":%.1f,"
                 "\"other_ms_per_s\":%.1f,\"calls_per_s\":%.0f,\"pairs_per_call\":%.2f,"
-                "\"rest_cpu_ms_per_s\":%.1f}",
+                "\"rest_cpu_ms_per_s\":%.1f,\"wake_p50_us\":%.1f,\"wake_p99_us\":%.1f,\"pinned\":%d}",
                 r.kind.c_str(), r.mode.c_str(), r.target_kps, r.round, r.seconds,
                 static_cast<unsigned long long>(r.sent), static_cast<unsigned long long>(r.seen),
                 r.achieved_kps(), r.accepted_share(), r.rate_error_pct(), r.late_us.p50,
                 r.late_us.p99, r.late_us.max, static_cast<unsigned long long>(r.stalls),
                 r.cpu_ms_per_s, static_cast<unsigned long long>(r.allocs), r.split.sleep, r.split.spin,
-                r.split.send, r.split.other, r.split.calls_per_s, r.split.pairs_per_call, r.split.rest_cpu);
+                r.split.send, r.split.other, r.split.calls_per_s, r.split.pairs_per_call, r.split.rest_cpu,
+                r.wake_us.p50, r.wake_us.p99, r.pinned);
   return buf;
 }
 
@@ -246,9 +268,9 @@ std::string to_json(const Summary& s) {
       {"late_p50_us", &s.p50_us},    {"late_p99_us", &s.p99_us},       {"stalls", &s.stalls},
       {"cpu_ms_per_s", &s.cpu},      {"sleep_ms_per_s", &s.sleep},     {"spin_ms_per_s", &s.spin},
       {"send_ms_per_s", &s.send},    {"other_ms_per_s", &s.other},     {"calls_per_s", &s.calls_per_s},
-      {"pairs_per_call", &s.pairs_per_call}, {"rest_cpu_ms_per_s", &s.rest_cpu}};
+      {"pairs_per_call", &s.pairs_per_call}, {"rest_cpu_ms_per_s", &s.rest_cpu}, {"wake_p99_us", &s.wake_p99_us}};
   for (const auto& [name, value] : figures) j += "," + json_spread(name, *value, 3);
-  j += ",\"allocs\":" + std::to_string(s.allocs) + "}";
+  j += ",\"allocs\":" + std::to_string(s.allocs) + ",\"pinned_rounds\":" + std::to_string(s.pinned_rounds) + "}";
   return j;
 }
 
@@ -302,14 +324,18 @@ void print_figures(std::FILE* out, const std::vector<Summary>& sums, double ceil
 // Flow, being preempted); beside it the CPU of the rest of the process (the input monitor).
 void print_split(std::FILE* out, const std::vector<Summary>& sums) {
   std::fprintf(out, "\nwhere the engine thread's time goes (ms per s of run, medians):\n");
-  std::fprintf(out, "%-10s %-12s %7s %8s %8s %8s %8s %9s %10s %9s\n", "row", "mode", "target", "sleep", "spin", "send",
-               "other", "calls/s", "pairs/call", "rest cpu");
+  std::fprintf(out, "%-10s %-12s %7s %8s %8s %8s %8s %9s %10s %9s %9s  %s\n", "row", "mode", "target", "sleep", "spin",
+               "send", "other", "calls/s", "pairs/call", "rest cpu", "wake p99", "pinned");
   for (const Summary& s : sums) {
-    if (s.first.kind != "engine" && s.first.kind != "engine-max") continue;
-    std::fprintf(out, "%-10s %-12s %7.0f %8.1f %8.1f %8.1f %8.1f %9.0f %10.2f %9.1f\n", s.first.kind.c_str(),
+    if (s.first.kind != "engine" && s.first.kind != "engine-max" && s.first.kind != "engine-pin") continue;
+    char pinned[32] = "-";
+    if (s.first.kind == "engine-pin") std::snprintf(pinned, sizeof pinned, "%d of %d rounds", s.pinned_rounds, s.error_pct.n);
+    std::fprintf(out, "%-10s %-12s %7.0f %8.1f %8.1f %8.1f %8.1f %9.0f %10.2f %9.1f %9.0f  %s\n", s.first.kind.c_str(),
                  s.first.mode.c_str(), s.first.target_kps, s.sleep.median, s.spin.median, s.send.median,
-                 s.other.median, s.calls_per_s.median, s.pairs_per_call.median, s.rest_cpu.median);
+                 s.other.median, s.calls_per_s.median, s.pairs_per_call.median, s.rest_cpu.median,
+                 s.wake_p99_us.median, pinned);
   }
+  std::fprintf(out, "wake p99: how late the thread's timer woke against the time it was armed for, in us\n");
 }
 
 }  // namespace
@@ -320,10 +346,10 @@ namespace {
 // moment, its top rate, the common approach.
 std::vector<Summary> table_order(std::vector<Summary> sums) {
   auto rank = [](const Summary& s) {
-    static const char* const kinds[] = {"ceiling", "floor", "engine", "engine-now", "engine-max", "common"};
+    static const char* const kinds[] = {"ceiling", "floor", "timer", "engine", "engine-pin", "engine-now", "engine-max", "common"};
     static const char* const modes[] = {"Classic", "AdaptiveFlow", "FrameSync"};
-    int kind = 6, mode = 3;
-    for (int i = 0; i < 6; ++i)
+    int kind = 8, mode = 3;
+    for (int i = 0; i < 8; ++i)
       if (s.first.kind == kinds[i]) kind = i;
     for (int i = 0; i < 3; ++i)
       if (s.first.mode == modes[i]) mode = i;
@@ -345,15 +371,17 @@ void print_report(std::FILE* out, const std::vector<Row>& rows, const Options& o
                     "ranges are min..max across rounds\n\n", options.rounds, options.seconds, options.load);
   print_figures(out, sums, ceiling);
   print_split(out, sums);
-  std::fprintf(out, "\nratios of rows measured in the same round (median, min..max):\n");
+  std::fprintf(out, "\nfigures compared within a round (median, min..max), the goal beside:\n");
   for (const Ratio& r : ratios(rows))
     std::fprintf(out, "  %-52s %7.3f  (%s)%s%s\n", r.name.c_str(), r.value.median, range(r.value, "%.3f").c_str(),
                  r.target.empty() ? "" : "  target ", r.target.c_str());
   std::fprintf(out, "engine-now: the engine at 90%% of the ceiling measured just before it in the same round "
                     "(its target is the rounds' median)\n");
   std::fprintf(out, "targets: rate within +-1%% and accepted >= 99%% up to 90%% of the ceiling; top >= 90%% of "
-                    "the ceiling; Classic p99 lateness at 1000 KPS <= 1.5x the spin floor's; no allocation per "
-                    "keystroke\n");
+                    "the ceiling; Classic at 1000 KPS: p99 lateness <= 1.5x and thread CPU <= 0.5x the spin "
+                    "floor's; Classic at 100 KPS nearly idle; no allocation per keystroke\n");
+  std::fprintf(out, "engine-pin: core isolation on, beside the same row with it off; timer: the engine's timer "
+                    "alone, armed for 0.3-0.7 ms again and again\n");
 }
 
 }  // namespace ravek::bench

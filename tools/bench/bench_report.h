@@ -45,7 +45,9 @@ struct TimeSplit {
 
 struct Row {
   // "ceiling", "floor", "engine", "engine-max", "common"; "engine-now": the engine at 90% of
-  // the ceiling measured just before it, so its rate differs from round to round.
+  // the ceiling measured just before it, so its rate differs from round to round;
+  // "engine-pin": the engine with core isolation on; "timer": the engine's timer alone, its
+  // wakes' lateness in late_us.
   std::string kind;
   std::string mode;         // delivery mode, or "-"
   double target_kps = 0;    // 0 for the ceiling
@@ -55,6 +57,8 @@ struct Row {
   uint64_t seen = 0;
   uint64_t stalls = 0;
   Percentiles late_us;      // lateness of each injection call against its schedule
+  Percentiles wake_us;      // lateness of the injecting thread's timer wakes
+  int pinned = -1;          // the thread was pinned at the end of the run: 1 yes, 0 no, -1 n/a
   double cpu_ms_per_s = 0;  // CPU time of the injecting thread per second of run
   uint64_t allocs = 0;      // heap allocations during the run
   TimeSplit split;
@@ -92,8 +96,9 @@ Spread spread(std::vector<double> values);
 struct Summary {
   Row first;  // kind, mode and target of the row; the target is the rounds' median
   Spread error_pct, accepted_pct, p50_us, p99_us, stalls, cpu, achieved;
-  Spread sleep, spin, send, other, calls_per_s, pairs_per_call, rest_cpu;
+  Spread sleep, spin, send, other, calls_per_s, pairs_per_call, rest_cpu, wake_p99_us;
   uint64_t allocs = 0;  // the most in any round
+  int pinned_rounds = 0;  // rounds whose thread was pinned
 };
 
 // One summary per row key, in the order rows first appear.
@@ -105,8 +110,10 @@ struct Ratio {
   std::string target;  // printed beside, empty for none
 };
 
-// Ratios of rows measured in the same round: the engine's top rate over the ceiling, its
-// lateness over the spin floor's, its accuracy over the common approach's.
+// Figures compared within a round, each with its goal when it has one: the engine's top rate
+// over the ceiling; its lateness and CPU at 1,000 KPS over the spin floor's, and its rate
+// there; its CPU at 100 KPS; pinned over not pinned; the timer's lateness; its accuracy over
+// the common approach's.
 std::vector<Ratio> ratios(const std::vector<Row>& rows);
 
 std::string to_json(const Row& row);

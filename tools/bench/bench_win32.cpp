@@ -5,10 +5,11 @@
 //
 // Rows: ceiling (SendInput of 32 pairs in a tight loop), floor (a thread that only
 // busy-waits on the performance counter and injects at exact times, 1000 KPS: this
-// machine's scheduling floor for lateness), the engine in each delivery mode at 100, 1000,
-// 4000 KPS and 90% of the ceiling (the first one, and the one measured just before the row),
-// the engine asked for ten times the ceiling (its top rate), and the common approach (one keystroke per turn, Sleep after timeBeginPeriod(1)) at the same
-// rates. All rows run once per round, rounds one after the other, so a machine busy with
+// machine's scheduling floor for lateness), timer (how late the engine's own timer wakes),
+// the engine in each delivery mode at 100, 1000, 4000 KPS and 90% of the ceiling (the first
+// one, and the one measured just before the row), Classic at 500 KPS with core pinning off
+// and on, the engine asked for ten times the ceiling (its top rate), and the common approach
+// (one keystroke per turn, Sleep after timeBeginPeriod(1)) at the same rates. All rows run once per round, rounds one after the other, so a machine busy with
 // other work weighs on every row alike; the report gives medians across rounds.
 #include <windows.h>
 #include <mmsystem.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "bench_report.h"
+#include "core_isolation_win32.h"
 #include "foreground.h"
 #include "input_monitor.h"
 #include "keys.h"
@@ -59,6 +61,8 @@ constexpr uint16_t kKey = 0x87;  // F24: nothing reacts to it
 // the ceiling of one moment can be twice that of another, and the row must ask for more than
 // the machine can send in every round.
 constexpr double kTopAsk = 10;
+// Core pinning is compared at this rate: below 800 KPS, where the engine pins at all.
+constexpr double kPinKps = 500;
 
 int64_t qpc() {
   LARGE_INTEGER v;
@@ -91,7 +95,10 @@ double process_cpu_ms() {
 // engine thread's time goes: asleep, spinning, inside SendInput.
 class TracingHost final : public EngineHost {
  public:
-  TracingHost() : inner_(make_platform_host()) { late_ticks_.reserve(4'000'000); }
+  TracingHost() : inner_(make_platform_host()) {
+    late_ticks_.reserve(4'000'000);
+    wake_ticks_.reserve(1'000'000);
+  }
 
   void on_thread_start() override {
     inner_->on_thread_start();
@@ -102,10 +109,15 @@ class TracingHost final : public EngineHost {
   int64_t now() override { return inner_->now(); }
   void signal() override { inner_->signal(); }
   void wait_signal() override { inner_->wait_signal(); }
+  bool fine_timer() const override { return inner_->fine_timer(); }
   void sleep_ticks(int64_t t) override {
     const int64_t t0 = inner_->now();
     inner_->sleep_ticks(t);
-    sleep_ += inner_->now() - t0;
+    const int64_t slept = inner_->now() - t0;
+    sleep_ += slept;
+    // Woken before the time: a signal's wake, not the timer's.
+    if (recording_ && slept >= t && wake_ticks_.size() < wake_ticks_.capacity())
+      wake_ticks_.push_back(static_cast<double>(slept - t));
   }
   void spin_until(int64_t due) override {
     const int64_t t0 = inner_->now();
@@ -129,10 +141,13 @@ class TracingHost final : public EngineHost {
   }
   bool send_release() override { return inner_->send_release(); }
   bool frame_timing(int64_t& p, int64_t& v) override { return inner_->frame_timing(p, v); }
+  bool apply_pin(int64_t cpu) override { return inner_->apply_pin(cpu); }
+  std::unique_ptr<CpuProbe> make_cpu_probe() override { return inner_->make_cpu_probe(); }
 
   // Only while the bench thread waits for the engine; read after stop().
   void begin() {
     late_ticks_.clear();
+    wake_ticks_.clear();
     first_call_ = last_call_ = 0;
     last_call_keystrokes_ = 0;
     sleep_ = spin_ = send_ = 0;
@@ -163,16 +178,22 @@ class TracingHost final : public EngineHost {
   }
   std::vector<double> end_us() {
     recording_ = false;
-    std::vector<double> us(late_ticks_.size());
-    const double f = static_cast<double>(inner_->freq());
-    for (size_t i = 0; i < us.size(); ++i) us[i] = late_ticks_[i] * 1e6 / f;
-    return us;
+    return to_us(late_ticks_);
   }
+  // The timer wakes' lateness of the run that end_us() ended.
+  std::vector<double> wake_us() const { return to_us(wake_ticks_); }
   HANDLE thread() const { return thread_; }
 
  private:
+  std::vector<double> to_us(const std::vector<double>& ticks) const {
+    std::vector<double> us(ticks.size());
+    const double f = static_cast<double>(inner_->freq());
+    for (size_t i = 0; i < us.size(); ++i) us[i] = ticks[i] * 1e6 / f;
+    return us;
+  }
+
   std::unique_ptr<EngineHost> inner_;
-  std::vector<double> late_ticks_;
+  std::vector<double> late_ticks_, wake_ticks_;
   std::atomic<bool> recording_{false};
   int64_t first_call_ = 0, last_call_ = 0;
   uint64_t last_call_keystrokes_ = 0;
@@ -280,6 +301,36 @@ Row measure_common(InputMonitor& monitor, double kps, double seconds) {
   return row;
 }
 
+// [timer] The engine's own timer alone: a time-critical thread arms it for 0.3 to 0.7 ms
+// again and again, as a run at 1,000 KPS would, and each wake's lateness against the time
+// it was armed for is kept. The engine wakes that much before a due time, at most 1 ms.
+Row measure_timer(double seconds) {
+  Row row = make_row("timer", "-", 0);
+  std::vector<double> late;
+  late.reserve(static_cast<size_t>(seconds * 4000) + 16);
+  std::thread worker([&] {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    const std::unique_ptr<EngineHost> host = make_platform_host();
+    const double f = qpf();
+    const double cpu0 = thread_cpu_ms(GetCurrentThread());
+    const int64_t t0 = qpc(), end = t0 + static_cast<int64_t>(seconds * f);
+    for (int i = 0; qpc() < end; ++i) {
+      const auto ticks = static_cast<int64_t>(f * (0.0003 + 0.0002 * (i % 3)));
+      const int64_t wake = qpc() + ticks;
+      host->sleep_ticks(ticks);
+      late.push_back(static_cast<double>(qpc() - wake) * 1e6 / f);
+    }
+    row.seconds = static_cast<double>(qpc() - t0) / f;
+    row.cpu_ms_per_s = (thread_cpu_ms(GetCurrentThread()) - cpu0) / row.seconds;
+    row.sent = late.size();
+  });
+  worker.join();
+  row.late_us = percentiles(late);
+  row.wake_us = row.late_us;
+  row.seen = row.sent;
+  return row;
+}
+
 const char* mode_name(Delivery d) {
   switch (d) {
     case Delivery::AdaptiveFlow: return "AdaptiveFlow";
@@ -302,6 +353,7 @@ Row measure_engine(SpamEngine& engine, TracingHost& host, InputMonitor& monitor,
   const auto t0 = std::chrono::steady_clock::now();
   engine.start();
   Sleep(static_cast<DWORD>(seconds * 1000));
+  if (engine.isolation.load()) row.pinned = engine.pinned.load() ? 1 : 0;
   engine.stop();
   row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   row.allocs = g_allocs.load() - allocs0;
@@ -310,12 +362,31 @@ Row measure_engine(SpamEngine& engine, TracingHost& host, InputMonitor& monitor,
   row.split.rest_cpu = std::max(0.0, process_cpu_ms() - process0 - engine_cpu) / row.seconds;
   std::vector<double> late = host.end_us();
   row.late_us = percentiles(late);
+  std::vector<double> wakes = host.wake_us();
+  row.wake_us = percentiles(wakes);
   row.sent = engine.sent.load() - sent0;
   row.measured_kps = host.call_rate(row.sent);
   row.stalls = engine.stalls.load() - stalls0;
   row.cpu_ms_per_s = engine_cpu / row.seconds;
   settle(monitor, seen0, row.sent);
   row.seen = monitor.own_seen.load() - seen0;
+  return row;
+}
+
+// [pinned] The engine with core isolation on. The isolation thread chooses a core from its
+// second sample on, a second after it starts; the row waits for that (3 s at most) and
+// reports whether the thread really was pinned.
+// NOTE: Wine has no per-processor times, so its isolation thread never chooses; the row then
+//       chooses the last processor itself, so that the pin is measured all the same.
+Row measure_pinned(SpamEngine& engine, TracingHost& host, InputMonitor& monitor, double kps, double seconds) {
+  engine.set_isolation(true);
+  for (int i = 0; i < 300 && engine.chosen_cpu.load() < 0; ++i) Sleep(10);
+  if (engine.chosen_cpu.load() < 0) {
+    const std::vector<Cpu> cpus = cpu_sets();
+    if (!cpus.empty()) engine.chosen_cpu = encode_cpu(cpus.back());
+  }
+  Row row = measure_engine(engine, host, monitor, Delivery::Classic, kps, seconds, "engine-pin");
+  engine.set_isolation(false);
   return row;
 }
 
@@ -379,6 +450,15 @@ int run(const Options& options) {
       engine_row(Delivery::Classic, 1000);
       if (wanted("floor", "-", 1000)) r.push_back(measure_floor(monitor, 1000, seconds));
     }
+    if (wanted("timer", "-", 0)) r.push_back(measure_timer(seconds));
+    // Pinning off and on side by side, in turns of which goes first: a 2-core PC shows
+    // whether the pin helps or hurts there.
+    const bool pin_first = round % 2 == 1;
+    if (pin_first && wanted("engine-pin", "Classic", kPinKps))
+      r.push_back(measure_pinned(engine, host, monitor, kPinKps, seconds));
+    engine_row(Delivery::Classic, kPinKps);
+    if (!pin_first && wanted("engine-pin", "Classic", kPinKps))
+      r.push_back(measure_pinned(engine, host, monitor, kPinKps, seconds));
     for (Delivery mode : {Delivery::Classic, Delivery::AdaptiveFlow, Delivery::FrameSync})
       for (double kps : rates)
         if (mode != Delivery::Classic || kps != 1000) engine_row(mode, kps);
