@@ -39,7 +39,7 @@ void wrapped(ImDrawList* list, ImFont* font, float size, ImVec2 pos, ImU32 colou
 void live_dot(ImDrawList* list, ImVec2 centre, bool live) {
   const float s = ui::scale();
   if (live) {
-    ui::radial(list, centre, (4 * ui::pulse(1.1f) + 6) * s, 0x8cffffff, 48);
+    ui::radial(list, centre, (4 * ui::pulse(1.1f) + 6) * s, ui::white(0x8c), 48);
     list->AddCircleFilled(centre, 2.5f * s, ui::white(255));
   } else {
     list->AddCircleFilled(centre, 2.5f * s, ui::kDim);
@@ -53,19 +53,19 @@ void brand_panel(ImVec2 o, float height, int max_kps) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 a = at(o, 0, kTitleH), b = at(o, kBrandW, height - kBottomH);
   list->AddRectFilled(a, b, 0xaa050505);
-  list->AddLine({b.x - 1, a.y}, {b.x - 1, b.y}, 0x14ffffff);
+  list->AddLine({b.x - 1, a.y}, {b.x - 1, b.y}, ui::kHairline);
   ui::logo(list, at(o, 36, kTitleH + 40), 56 * s, ui::kFg, true);
-  list->AddText(ui::face(2), 32 * s, at(o, 36, kTitleH + 110), ui::kFg, "ravek");
-  list->AddText(ui::face(0), 13.5f * s, at(o, 36, kTitleH + 156), ui::kMute,
+  list->AddText(ui::face(ui::Face::display), 32 * s, at(o, 36, kTitleH + 110), ui::kFg, "ravek");
+  list->AddText(ui::face(ui::Face::body), 13.5f * s, at(o, 36, kTitleH + 156), ui::kMute,
                 ui::tr("Key spam macro for Windows", "Макрос спама клавиш для Windows"));
 
   const float y = kTitleH + 204;
   const std::string title = max_kps >= 1 ? ui::tr("Your PC: up to ", "Ваш ПК: до ") +
                                                ui::fmt_int(max_kps) + " KPS"
                                          : ui::tr("Speed of your PC", "Скорость под ваш ПК");
-  ui::spaced(list, ui::face(3), 11, at(o, 36, y + 2), ui::kDim, "01");
-  list->AddText(ui::face(1), 13.5f * s, at(o, 66, y), ui::kFg, title.data(), title.data() + title.size());
-  list->AddText(ui::face(0), 12.5f * s, at(o, 66, y + 20), ui::kMute,
+  ui::spaced(list, ui::face(ui::Face::mono), 11, at(o, 36, y + 2), ui::kDim, "01");
+  list->AddText(ui::face(ui::Face::bold), 13.5f * s, at(o, 66, y), ui::kFg, title.data(), title.data() + title.size());
+  list->AddText(ui::face(ui::Face::body), 12.5f * s, at(o, 66, y + 20), ui::kMute,
                 ui::tr("Calibration finds what your PC can send",
                        "Калибровка находит предел вашего ПК"));
 }
@@ -77,7 +77,7 @@ void bottom_bar(const Model& m, const ViewInput& in, ImVec2 o, ImVec2 size, View
   ImDrawList* list = ImGui::GetWindowDrawList();
   const auto [a, b, cy] = ui::bottom_strip(o, size, kBottomH);
 
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   const VersionLine v = version_line(m, in.download_running);
   const ImVec2 text_pos{a.x + 24 * s, cy - 11 * s / 2};
   const ImVec2 tsize = mono->CalcTextSizeA(11 * s, FLT_MAX, 0, v.text.data(), v.text.data() + v.text.size());
@@ -113,19 +113,19 @@ float switch_off_card(const Model& m, ImVec2 pos, float w) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   const std::string reason = reason_text(m);
   const float wrap = w - 36 * s;
-  const float h = wrapped_height(ui::face(0), 13, wrap, reason) + 58 * s;
+  const float h = wrapped_height(ui::face(ui::Face::body), 13, wrap, reason) + 58 * s;
   const ImVec2 b{pos.x + w, pos.y + h};
   list->AddRectFilled(pos, b, 0xe6101010, 12 * s);
   list->PushClipRect(pos, {pos.x + 5 * s, b.y}, true);
-  list->AddRectFilled(pos, {pos.x + 12 * s, b.y}, 0xe5ffffff, 12 * s);
+  list->AddRectFilled(pos, {pos.x + 12 * s, b.y}, ui::white(0xe5), 12 * s);
   list->PopClipRect();
   ui::border_rect(list, pos, b, 12 * s, 0.35f);
   live_dot(list, {pos.x + 22 * s, pos.y + 21 * s}, true);
-  const float tw = ui::spaced(list, ui::face(3), 10.5f, {pos.x + 32 * s, pos.y + 15 * s}, ui::kFg,
+  const float tw = ui::spaced(list, ui::face(ui::Face::mono), 10.5f, {pos.x + 32 * s, pos.y + 15 * s}, ui::kFg,
                               ui::tr("MACRO IS OFF", "МАКРОС ОТКЛЮЧЁН"));
-  list->AddText(ui::face(0), 12 * s, {pos.x + 32 * s + tw + 10 * s, pos.y + 14 * s}, ui::kMute,
+  list->AddText(ui::face(ui::Face::body), 12 * s, {pos.x + 32 * s + tw + 10 * s, pos.y + 14 * s}, ui::kMute,
                 ui::tr("by the ravek team", "администрацией ravek"));
-  wrapped(list, ui::face(0), 13, {pos.x + 20 * s, pos.y + 38 * s}, ui::kFg, wrap, reason);
+  wrapped(list, ui::face(ui::Face::body), 13, {pos.x + 20 * s, pos.y + 38 * s}, ui::kFg, wrap, reason);
   return h;
 }
 
@@ -133,11 +133,11 @@ float notice_card(const std::string& notice, ImVec2 pos, float w) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float wrap = w - 40 * s;
-  const float h = wrapped_height(ui::face(0), 13, wrap, notice) + 44 * s;
+  const float h = wrapped_height(ui::face(ui::Face::body), 13, wrap, notice) + 44 * s;
   ui::panel(pos, {pos.x + w, pos.y + h}, 12 * s);
-  ui::spaced(list, ui::face(3), 10, {pos.x + 20 * s, pos.y + 14 * s}, ui::kDim,
+  ui::spaced(list, ui::face(ui::Face::mono), 10, {pos.x + 20 * s, pos.y + 14 * s}, ui::kDim,
              ui::tr("NOTICE", "ОБЪЯВЛЕНИЕ"));
-  wrapped(list, ui::face(0), 13, {pos.x + 20 * s, pos.y + 32 * s}, ui::kFg, wrap, notice);
+  wrapped(list, ui::face(ui::Face::body), 13, {pos.x + 20 * s, pos.y + 32 * s}, ui::kFg, wrap, notice);
   return h;
 }
 
@@ -152,8 +152,8 @@ float right_column(const Model& m, const ViewInput& in, ImVec2 o, ImVec2 size, V
 
   if (offered) {
     const std::string note = update_note(m);
-    wrapped(list, ui::face(1), 13, {x0, y}, ui::kFg, w, note);
-    y += wrapped_height(ui::face(1), 13, w, note) + 12 * s;
+    wrapped(list, ui::face(ui::Face::bold), 13, {x0, y}, ui::kFg, w, note);
+    y += wrapped_height(ui::face(ui::Face::bold), 13, w, note) + 12 * s;
   } else if (switch_off_card(m)) {
     y += switch_off_card(m, {x0, y}, w) + 12 * s;
   }
@@ -178,8 +178,8 @@ float right_column(const Model& m, const ViewInput& in, ImVec2 o, ImVec2 size, V
   const std::string line = message_line(m, in.download_running, in.progress);
   if (!line.empty()) {
     const ImU32 colour = in.download_running ? ui::kMute : (m.status_ok ? ui::kFg : ui::kMute);
-    wrapped(list, ui::face(0), 12.5f, {x0 + 2 * s, y}, colour, w - 2 * s, line);
-    y += wrapped_height(ui::face(0), 12.5f, w - 2 * s, line) + 12 * s;
+    wrapped(list, ui::face(ui::Face::body), 12.5f, {x0 + 2 * s, y}, colour, w - 2 * s, line);
+    y += wrapped_height(ui::face(ui::Face::body), 12.5f, w - 2 * s, line) + 12 * s;
   }
 
   if (m.have_conf && !m.conf.notice.empty()) y += notice_card(m.conf.notice, {x0, y}, w) + 12 * s;

@@ -28,14 +28,13 @@ using ui::tr;
 constexpr float kTitleH = 44, kLeftW = 290, kBarH = 46, kPad = 32;
 constexpr float kButtonH = 44, kPrimaryW = 170, kSecondaryW = 130, kDonePrimaryW = 190, kGap = 10;
 
-enum Font { kBody = 0, kBold = 1, kDisplay = 2, kMono = 3 };
 
 // [SECTION] drawing helpers
 
 float s() { return ui::scale(); }
 
 // Text in face `f` at `pt` points; wrapped at `wrap` pixels when > 0. Returns its height.
-float put(ImDrawList* list, Font f, float pt, ImVec2 pos, ImU32 colour, const std::string& text, float wrap = 0) {
+float put(ImDrawList* list, ui::Face f, float pt, ImVec2 pos, ImU32 colour, const std::string& text, float wrap = 0) {
   ImFont* font = ui::face(f);
   list->AddText(font, pt * s(), pos, colour, text.c_str(), nullptr, wrap);
   return font->CalcTextSizeA(pt * s(), FLT_MAX, wrap, text.c_str()).y;
@@ -43,8 +42,8 @@ float put(ImDrawList* list, Font f, float pt, ImVec2 pos, ImU32 colour, const st
 
 // A title and its subtitle at (x, *y); *y moves below them.
 void heading(ImDrawList* list, float x, float* y, const std::string& title, const std::string& sub, float w) {
-  put(list, kDisplay, 21, {x, *y}, ui::kFg, title);
-  const float h = sub.empty() ? 0 : put(list, kBody, 13, {x, *y + 38 * s()}, ui::kMute, sub, w);
+  put(list, ui::Face::display, 21, {x, *y}, ui::kFg, title);
+  const float h = sub.empty() ? 0 : put(list, ui::Face::body, 13, {x, *y + 38 * s()}, ui::kMute, sub, w);
   *y += 38 * s() + h + 18 * s();
 }
 
@@ -55,8 +54,8 @@ void option(const char* id, bool* flag, const std::string& label, const std::str
   ImDrawList* list = ImGui::GetWindowDrawList();
   ImGui::PushID(id);
   if (ImGui::InvisibleButton("##row", {w - 48 * s(), h})) *flag = !*flag;
-  put(list, kBold, 13.5f, {p.x, p.y + 1 * s()}, ui::kFg, label);
-  if (!hint.empty()) put(list, kBody, 12, {p.x, p.y + 21 * s()}, ui::kMute, hint);
+  put(list, ui::Face::bold, 13.5f, {p.x, p.y + 1 * s()}, ui::kFg, label);
+  if (!hint.empty()) put(list, ui::Face::body, 12, {p.x, p.y + 21 * s()}, ui::kMute, hint);
   ImGui::SetCursorScreenPos({p.x + w - 40 * s(), p.y + 6 * s()});
   ui::toggle(id, flag);
   ImGui::PopID();
@@ -92,13 +91,13 @@ void left_panel(ImDrawList* list) {
   const ImVec2 d = ImGui::GetIO().DisplaySize;
   const float x1 = kLeftW * s(), y0 = kTitleH * s(), y1 = d.y - kBarH * s();
   list->AddRectFilled({0, y0}, {x1, y1}, 0xaa050505);
-  list->AddLine({x1 - 0.5f, y0}, {x1 - 0.5f, y1}, 0x14ffffff);
+  list->AddLine({x1 - 0.5f, y0}, {x1 - 0.5f, y1}, ui::kHairline);
   const float x = 34 * s();
   ui::logo(list, {x, (kTitleH + 38) * s()}, 50 * s(), ui::kFg, true);
-  put(list, kDisplay, 30, {x, (kTitleH + 100) * s()}, ui::kFg, "ravek");
-  put(list, kBody, 13.5f, {x, (kTitleH + 144) * s()}, ui::kMute,
+  put(list, ui::Face::display, 30, {x, (kTitleH + 100) * s()}, ui::kFg, "ravek");
+  put(list, ui::Face::body, 13.5f, {x, (kTitleH + 144) * s()}, ui::kMute,
       tr("Key spam macro for Windows", "Макрос спама клавиш для Windows"));
-  ui::spaced(list, ui::face(kMono), 10, {x, (kTitleH + 190) * s()}, ui::kDim,
+  ui::spaced(list, ui::face(ui::Face::mono), 10, {x, (kTitleH + 190) * s()}, ui::kDim,
              g_uninstall ? tr("REMOVES", "УДАЛЯЕТСЯ") : tr("INSTALLS", "УСТАНАВЛИВАЕТСЯ"));
   const char* about[3] = {
       tr("the launcher: news and updates", "лаунчер: новости и обновления"),
@@ -107,21 +106,21 @@ void left_panel(ImDrawList* list) {
   };
   float y = (kTitleH + 190 + 24) * s();
   for (size_t i = 0; i < kFiles.size(); ++i, y += 46 * s()) {
-    put(list, kMono, 12, {x, y}, ui::kFg, kFiles[i].name);
-    put(list, kBody, 12, {x, y + 18 * s()}, ui::kMute, about[i]);
+    put(list, ui::Face::mono, 12, {x, y}, ui::kFg, kFiles[i].name);
+    put(list, ui::Face::body, 12, {x, y + 18 * s()}, ui::kMute, about[i]);
   }
 }
 
 void bottom_bar(ImDrawList* list) {
   const ImVec2 d = ImGui::GetIO().DisplaySize;
   const float y0 = d.y - kBarH * s();
-  list->AddRectFilled({0, y0}, d, 0xd7060606);
-  list->AddLine({0, y0 + 0.5f}, {d.x, y0 + 0.5f}, 0x14ffffff);
+  list->AddRectFilled({0, y0}, d, ui::kStripPanel);
+  list->AddLine({0, y0 + 0.5f}, {d.x, y0 + 0.5f}, ui::kHairline);
   const std::string info = std::string("v") + kVersion + "  ·  " +
                            (g_uninstall ? tr("uninstall", "удаление")
                                         : tr("per-user install, no admin rights",
                                              "установка для пользователя, без прав администратора"));
-  ImFont* mono = ui::face(kMono);
+  ImFont* mono = ui::face(ui::Face::mono);
   const float th = mono->CalcTextSizeA(11 * s(), FLT_MAX, 0, info.c_str()).y;
   list->AddText(mono, 11 * s(), {24 * s(), y0 + (kBarH * s() - th) / 2}, ui::kDim, info.c_str());
 
@@ -143,9 +142,9 @@ void dir_card(const Column& c) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 p = ImGui::GetCursorScreenPos();
     const float w = ImGui::GetContentRegionAvail().x;
-    put(list, kBody, 13, p, ui::kMute, tr("Install folder", "Папка установки"));
+    put(list, ui::Face::body, 13, p, ui::kMute, tr("Install folder", "Папка установки"));
     ImGui::SetCursorScreenPos({p.x, p.y + 24 * s()});
-    ImGui::PushFont(ui::face(kMono), 13);
+    ImGui::PushFont(ui::face(ui::Face::mono), 13);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {12 * s(), 11 * s()});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
     ImGui::SetNextItemWidth(w - 130 * s());
@@ -159,7 +158,7 @@ void dir_card(const Column& c) {
     if (ui::button(tr("Browse…", "Изменить…"), {120 * s(), f1.y - f0.y}, false, g_dlg_state == 0)) open_picker();
     const std::string size = tr("No admin rights needed · ", "Права администратора не нужны · ") +
                              std::to_string(install_mb(install_kb())) + tr(" MB", " МБ");
-    put(list, kBody, 12, {p.x, f1.y + 2 * s() + 6 * s()}, ui::kDim, size);
+    put(list, ui::Face::body, 12, {p.x, f1.y + 2 * s() + 6 * s()}, ui::kDim, size);
   }
   ui::end_card();
 }
@@ -194,7 +193,7 @@ void page_choose_uninstall(ImDrawList* list, const Column& c) {
   option("##wipe", &g_wipe, tr("Also delete settings and profiles", "Удалить и настройки с профилями"),
          "%APPDATA%\\ravek", c.width() - 8 * s());
   const float note_y = ImGui::GetCursorScreenPos().y + 8 * s();
-  put(list, kBody, 12.5f, {c.x0 + 4 * s(), note_y}, ui::kMute,
+  put(list, ui::Face::body, 12.5f, {c.x0 + 4 * s(), note_y}, ui::kMute,
       g_wipe ? tr("Your settings and profiles will be deleted for good.",
                   "Ваши настройки и профили будут удалены безвозвратно.")
              : tr("Kept: reinstall later and everything is as it was.",
@@ -215,8 +214,8 @@ void page_working(ImDrawList* list, const Column& c) {
   else
     heading(list, c.x0, &y, tr("Installing…", "Устанавливаем…"), g_done_dir, c.width());
   const float p = ui::anim(ImGui::GetID("##prog"), g_progress.load(), 10);
-  list->AddRectFilled({c.x0, y}, {c.x1, y + 6 * s()}, 0x14ffffff, 3 * s());
-  if (p > 0) list->AddRectFilled({c.x0, y}, {c.x0 + c.width() * p, y + 6 * s()}, 0xe5ffffff, 3 * s());
+  list->AddRectFilled({c.x0, y}, {c.x1, y + 6 * s()}, ui::kHairline, 3 * s());
+  if (p > 0) list->AddRectFilled({c.x0, y}, {c.x0 + c.width() * p, y + 6 * s()}, ui::white(0xe5), 3 * s());
 }
 
 void page_done(ImDrawList* list, const Column& c) {
@@ -238,7 +237,7 @@ void page_done(ImDrawList* list, const Column& c) {
   const std::string note = tr("Shortcut in the Start menu", "Ярлык в меню «Пуск»") +
                            std::string(g_desktop ? tr(" and on the desktop.", " и на рабочем столе.") : ".") +
                            tr(" Remove it in Windows Settings → Apps.", " Удалить — в Параметрах Windows → Приложения.");
-  put(list, kBody, 13, {c.x0, y}, ui::kMute, note, c.width());
+  put(list, ui::Face::body, 13, {c.x0, y}, ui::kMute, note, c.width());
   if (buttons(c, g_launch ? tr("Start ravek", "Запустить ravek") : tr("Close", "Закрыть"), kDonePrimaryW, "")) {
     if (g_launch)
       launch_app();

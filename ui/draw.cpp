@@ -173,7 +173,7 @@ void logo(ImDrawList* list, ImVec2 pos, float size, ImU32 colour, bool glow) {
 
 ImVec2 key_cap(ImDrawList* list, ImVec2 pos, std::string_view label, float size) {
   const float s = scale();
-  ImFont* font = face(3);
+  ImFont* font = face(Face::mono);
   const float px = size * s;
   const char* b = label.data();
   const char* e = b + label.size();

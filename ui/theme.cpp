@@ -5,7 +5,10 @@ namespace ui {
 
 std::array<ImFont*, kFontCount> fonts{};
 
-ImFont* face(int i) { return fonts[i] ? fonts[i] : ImGui::GetFont(); }
+ImFont* face(Face f) {
+  ImFont* font = fonts[static_cast<size_t>(f)];
+  return font ? font : ImGui::GetFont();
+}
 
 namespace {
 

@@ -58,7 +58,7 @@ void move_cursor(ImVec2 p) {
 
 ImVec2 draw_pill(ImDrawList* list, ImVec2 pos, const char* text, bool on) {
   const float s = scale();
-  ImFont* font = face(1);
+  ImFont* font = face(Face::bold);
   const float px = 11.5f * s;
   const ImVec2 ts = text_size(font, px, text);
   const ImVec2 size{ts.x + 18 * s, ts.y + 6 * s};
@@ -101,7 +101,7 @@ bool button(const char* label, ImVec2 size, bool primary, bool enabled) {
     list->AddRectFilled(min, max, white_f(0.02f + 0.05f * h), r);
     list->AddRect(min, max, enabled ? white_f(0.22f + 0.2f * h) : white(20), r, 0, 1);
   }
-  ImFont* font = face(1);
+  ImFont* font = face(Face::bold);
   const float px = 14.5f * s;
   const ImVec2 ts = text_size(font, px, label);
   const ImU32 colour = !enabled ? kDim : white_face ? IM_COL32(0, 0, 0, 255) : kFg;
@@ -114,7 +114,7 @@ bool segmented(const char* id, const char* const labels[], int count, int* value
                unsigned disabled_mask, float min_width) {
   const float s = scale();
   count = std::max(0, count);
-  ImFont* font = face(0);
+  ImFont* font = face(Face::body);
   const float px = 13.5f * s;
   // Segment edges, label widths and hovers: on the stack for any control a screen has, so
   // a frame allocates nothing here.
@@ -201,7 +201,7 @@ bool segmented(const char* id, const char* const labels[], int count, int* value
 
 float chips_width(const char* const labels[], int count) {
   const float s = scale();
-  ImFont* font = face(0);
+  ImFont* font = face(Face::body);
   float sum = 0;
   for (int i = 0; i < count; ++i) sum += text_size(font, 13.5f * s, labels[i]).x;
   return chips_track_width(sum, count, s);
@@ -210,7 +210,7 @@ float chips_width(const char* const labels[], int count) {
 bool chips(const char* id, const char* const labels[], int count, bool* const flags[]) {
   const float s = scale();
   count = std::max(0, count);
-  ImFont* font = face(0);
+  ImFont* font = face(Face::body);
   const float px = 13.5f * s;
   const float w = chips_width(labels, count), h = 32 * s;
   const bool off = disabled();
@@ -269,7 +269,7 @@ bool toggle(const char* id, bool* value, bool enabled) {
 
 bool key_box(const char* id, const char* key_text, bool capturing) {
   const float s = scale();
-  ImFont* font = face(3);
+  ImFont* font = face(Face::mono);
   const float px = 14 * s;
   const char* label = key_box_label(key_text, capturing);
   const char* end = label + std::char_traits<char>::length(label);
@@ -307,12 +307,12 @@ void help_mark(const char* text) {
   const ImVec2 c{(min.x + max.x) / 2, (min.y + max.y) / 2};
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddCircle(c, 7 * s, hovered ? white(178) : white(63), 0, s);
-  ImFont* mono = face(3);
+  ImFont* mono = face(Face::mono);
   const ImVec2 qs = text_size(mono, 10 * s, "?");
   list->AddText(mono, 10 * s, {c.x - qs.x / 2, c.y - qs.y / 2}, hovered ? kFg : kMute, "?");
   if (!hovered) return;
 
-  ImFont* body = face(0);
+  ImFont* body = face(Face::body);
   const float px = 12.5f * s, wrap = 260 * s;
   const char* end = text + std::char_traits<char>::length(text);
   const ImVec2 ts = body->CalcTextSizeA(px, FLT_MAX, wrap, text, end);

@@ -45,7 +45,7 @@ bool begin_section(const char* id, const char* title, ImVec2 size, const char* s
   panel(p, q, 12 * s);
 
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ImFont* mono = face(3);
+  ImFont* mono = face(Face::mono);
   const float title_w = spaced(list, mono, 11.5f, {p.x + 18 * s, p.y + 15 * s}, kFg, title);
   if (status && *status) {
     const float w = spaced(nullptr, mono, 10.5f, {}, kFg, status);
@@ -101,7 +101,7 @@ void begin_row(const char* label, float control_width, float control_height, con
   const float avail = ImGui::GetContentRegionAvail().x;
   const float cy = p.y + h / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ImFont* body = face(0);
+  ImFont* body = face(Face::body);
   const ImVec2 ls = text_size(body, 14 * s, label);
   list->AddText(body, 14 * s, {p.x + 2 * s, cy - ls.y / 2}, kFg, label, label_end(label));
   float x = p.x + 2 * s + ls.x + 8 * s;
@@ -111,7 +111,7 @@ void begin_row(const char* label, float control_width, float control_height, con
     x += 22 * s;
   }
   if (tag) {
-    ImFont* mono = face(3);
+    ImFont* mono = face(Face::mono);
     const float tw = spaced(nullptr, mono, 9.5f, {}, kMute, tag);
     const ImVec2 b0{x, cy - 9 * s}, b1{x + tw + 14 * s, cy + 9 * s};
     list->AddRect(b0, b1, white(71), 9 * s, 0, 1);
@@ -132,10 +132,10 @@ void kv(const char* key, const char* value, ImU32 value_colour) {
   const float avail = ImGui::GetContentRegionAvail().x;
   const float cy = p.y + h / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ImFont* body = face(0);
+  ImFont* body = face(Face::body);
   const ImVec2 ks = text_size(body, 13.5f * s, key);
   list->AddText(body, 13.5f * s, {p.x + 2 * s, cy - ks.y / 2}, kMute, key, label_end(key));
-  ImFont* mono = face(3);
+  ImFont* mono = face(Face::mono);
   const ImVec2 vs = text_size(mono, 13.5f * s, value);
   list->AddText(mono, 13.5f * s, {p.x + avail - 2 * s - vs.x, cy - vs.y / 2}, value_colour, value,
                 label_end(value));
@@ -177,12 +177,12 @@ bool nav_item(Icon icon, const char* label, bool selected, const char* hint) {
   const ImU32 colour = grey(nav_grey(sel, hov));
   const float shift = 3 * s * hov * (1 - sel);
   draw_icon(list, icon, {min.x + 14 * s + shift, min.y + 12 * s}, colour);
-  ImFont* body = face(0);
+  ImFont* body = face(Face::body);
   const ImVec2 ls = text_size(body, 14.5f * s, label);
   list->AddText(body, 14.5f * s, {min.x + 42 * s + shift, cy - ls.y / 2}, colour, label,
                 label_end(label));
   if (hint && *hint) {
-    ImFont* mono = face(3);
+    ImFont* mono = face(Face::mono);
     const ImVec2 hs = text_size(mono, 10.5f * s, hint);
     list->AddText(mono, 10.5f * s, {max.x - 10 * s - hs.x, cy - hs.y / 2}, kDim, hint,
                   label_end(hint));

@@ -68,11 +68,11 @@ void ring(ImVec2 centre, float radius, float fraction, const char* big_text,
     radial(list, tip, 18 * s, white(140), 48);
     list->AddCircleFilled(tip, 4 * s, white(255));
   }
-  ImFont* big = face(1);
+  ImFont* big = face(Face::bold);
   const ImVec2 bs = text_size(big, 44 * s, big_text);
   list->AddText(big, 44 * s, {centre.x - bs.x / 2, centre.y - bs.y / 2 - 8 * s}, kFg, big_text,
                 label_end(big_text));
-  ImFont* small = face(0);
+  ImFont* small = face(Face::body);
   const ImVec2 ss = text_size(small, 13 * s, small_text);
   list->AddText(small, 13 * s, {centre.x - ss.x / 2, centre.y + bs.y / 2 - 8 * s}, kMute,
                 small_text, label_end(small_text));

@@ -51,7 +51,7 @@ void title_bar(float height, const char* badge) {
   list->AddRectFilled(p, {p.x + w, p.y + h}, IM_COL32(6, 6, 6, 215));
   list->AddLine({p.x, p.y + h - 0.5f}, {p.x + w, p.y + h - 0.5f}, white(20));
   logo(list, {p.x + 18 * s, p.y + (h - 15 * s) / 2}, 15 * s, white(255), false);
-  ImFont* name_font = face(2);
+  ImFont* name_font = face(Face::display);
   const ImVec2 ns = text_size(name_font, 14.5f * s, "ravek");
   list->AddText(name_font, 14.5f * s, {p.x + 42 * s, p.y + (h - ns.y) / 2}, kFg, "ravek");
   if (badge && *badge) draw_pill(list, {p.x + 50 * s + ns.x, p.y + (h - 21 * s) / 2}, badge, true);
@@ -77,8 +77,8 @@ Strip bottom_strip(ImVec2 origin, ImVec2 size, float height) {
   const float s = scale();
   const ImVec2 a{origin.x, origin.y + size.y - height * s}, b{origin.x + size.x, origin.y + size.y};
   ImDrawList* list = ImGui::GetWindowDrawList();
-  list->AddRectFilled(a, b, 0xd7060606);
-  list->AddLine(a, {b.x, a.y}, 0x14ffffff);
+  list->AddRectFilled(a, b, kStripPanel);
+  list->AddLine(a, {b.x, a.y}, kHairline);
   return {a, b, (a.y + b.y) / 2};
 }
 

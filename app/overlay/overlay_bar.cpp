@@ -70,8 +70,8 @@ float piece_width(const Piece& p) {
   switch (p.kind) {
     case Piece::dot: return 6 * s;
     case Piece::key:
-      return std::max(22 * s, ui::face(3)->CalcTextSizeA(12 * s, FLT_MAX, 0, p.label.c_str()).x + 14 * s);
-    default: return ui::face(1)->CalcTextSizeA(13.5f * s, FLT_MAX, 0, p.label.c_str()).x;
+      return std::max(22 * s, ui::face(ui::Face::mono)->CalcTextSizeA(12 * s, FLT_MAX, 0, p.label.c_str()).x + 14 * s);
+    default: return ui::face(ui::Face::bold)->CalcTextSizeA(13.5f * s, FLT_MAX, 0, p.label.c_str()).x;
   }
 }
 
@@ -92,7 +92,7 @@ void draw_key(ImDrawList* list, ImVec2 at, float w, float cy, const std::string&
                                 IM_COL32(36, 36, 36, 255), IM_COL32(36, 36, 36, 255), IM_COL32(20, 20, 20, 255),
                                 IM_COL32(20, 20, 20, 255));
   list->AddRect(a, face_b, ui::white(76), r, 0, s);
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   const float size = 12 * s;
   const ImVec2 tw = mono->CalcTextSizeA(size, FLT_MAX, 0, label.c_str());
   const float glyph_h = mono->CalcTextSizeA(size, FLT_MAX, 0, "H").y;
@@ -110,7 +110,7 @@ void draw_piece(ImDrawList* list, const Piece& p, float x, float cy) {
     }
     case Piece::key: draw_key(list, {x, cy}, piece_width(p), cy, p.label); return;
     default:
-      list->AddText(ui::face(1), 13.5f * s, {x, cy - 13.5f * s / 2}, p.colour, p.label.c_str());
+      list->AddText(ui::face(ui::Face::bold), 13.5f * s, {x, cy - 13.5f * s / 2}, p.colour, p.label.c_str());
       return;
   }
 }
@@ -139,7 +139,7 @@ std::vector<BarItem> bar_items() {
 
 float bar_width(const std::vector<BarItem>& items) {
   const float s = ui::scale();
-  const float name = ui::face(2)->CalcTextSizeA(14.5f * s, FLT_MAX, 0, "ravek").x;
+  const float name = ui::face(ui::Face::display)->CalcTextSizeA(14.5f * s, FLT_MAX, 0, "ravek").x;
   float w = 14 * s + 15 * s * 557 / 497 + 6 * s + name + 14 * s;
   for (const BarItem& it : items) w += 23 * s + item_width(it);
   return w;
@@ -157,7 +157,7 @@ ImVec2 overlay_bar(ImDrawList* list, ImVec2 o) {
   const float mark = 15 * s;
   ui::logo(list, {o.x + 14 * s, o.y + std::round((h - mark) / 2)}, mark, ui::white(255), false);
   float x = o.x + 14 * s + mark * 557 / 497 + 6 * s;
-  ImFont* brand = ui::face(2);
+  ImFont* brand = ui::face(ui::Face::display);
   list->AddText(brand, 14.5f * s, {x, cy - 14.5f * s / 2}, ui::kFg, "ravek");
   x += brand->CalcTextSizeA(14.5f * s, FLT_MAX, 0, "ravek").x;  // 14 units stay at the far end
 

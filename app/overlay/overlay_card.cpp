@@ -125,7 +125,7 @@ void repeat_icon(ImDrawList* l, ImVec2 c, float u, bool one, ImU32 col) {
   const float br = 0.72f * u;
   l->AddCircleFilled(b, th + br, kInk);
   l->AddCircleFilled(b, br, col);
-  ImFont* f = ui::face(1);
+  ImFont* f = ui::face(ui::Face::bold);
   const float fs = 1.7f * br;
   const ImVec2 ts = f->CalcTextSizeA(fs, FLT_MAX, 0, "1");
   l->AddText(f, fs, {b.x - ts.x / 2, b.y - ts.y / 2}, kInk, "1");
@@ -184,8 +184,8 @@ void texts(ImDrawList* l, ImVec2 o, float p, bool preview) {
   const float s = ui::scale();
   const float x = o.x + (12 + kArt + 10) * s, max_w = o.x + (kCardW - 12) * s - x;
   const float top = o.y + (12 + kArt / 2) * s - (13.5f + 4 + 11.5f) * s / 2;
-  ImFont* bold = ui::face(1);
-  ImFont* body = ui::face(0);
+  ImFont* bold = ui::face(ui::Face::bold);
+  ImFont* body = ui::face(ui::Face::body);
   const bool k = known();
   const std::string title = k ? g_track.title : ui::tr("Nothing playing", "Ничего не играет");
   const std::string artist = k ? g_track.artist : ui::tr("Spotify or any player", "Spotify или любой плеер");
@@ -260,7 +260,7 @@ std::string clock_text(double seconds) {
 void seek_row(ImDrawList* l, ImVec2 o, ImGuiID c, const CardMouse& m) {
   const float s = ui::scale();
   const float cy = o.y + (kCardH - 14) * s;
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   const float fs = 9.5f * s, label_y = cy - (0.5f * 9.5f + 1) * s;
   const double duration = g_track.duration;
   const std::string dur = clock_text(duration);

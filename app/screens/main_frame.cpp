@@ -69,12 +69,12 @@ void header(ImVec2 o, float w) {
   const float cy = o.y + kHeaderH * s / 2;
   const ImVec2 dot{o.x + (kSideW + 16 + 3) * s, cy};
   if (g->engine.running) {
-    ui::radial(list, dot, (6 + 5 * ui::pulse(1.1f)) * s, 0x99ffffff, 48);
+    ui::radial(list, dot, (6 + 5 * ui::pulse(1.1f)) * s, ui::white(0x99), 48);
     list->AddCircleFilled(dot, 3 * s, ui::white(255));
   } else {
     list->AddCircleFilled(dot, 3 * s, ui::kDim);
   }
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   const float cap_y = cy - 10.5f * s / 2, fig_y = cy - 13 * s / 2;
   float x = dot.x + 14 * s;
   x += ui::spaced(list, mono, 10.5f, {x, cap_y}, ui::kDim, ui::tr("LIVE", "СЕЙЧАС")) + 10 * s;
@@ -115,7 +115,7 @@ void status_bar(ImVec2 o, ImVec2 size) {
   list->AddCircleFilled({a.x + 18 * s, cy}, 2.5f * s, ui::kMute);
   const StatusText st = status_text(status_of({g->calibrating, g->macro_off, g->engine.running,
                                                g->mouse_locked, g->only_roblox, g->roblox_running}));
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   const char* text = ui::tr(st.en, st.ru);
   const float tw = ui::spaced(nullptr, mono, 10.5f, {}, ui::kFg, text);
   ui::spaced(list, mono, 10.5f, {(a.x + b.x - tw) / 2, cy - 10.5f * s / 2},
@@ -135,12 +135,12 @@ void profile_card(ImVec2 side_min, ImVec2 side_max) {
   if (ui::volume)
     ui::slab(list, a, b, 10 * s, 2.5f * s);
   else
-    list->AddLine({side_min.x + 14 * s, a.y - 2 * s}, {side_max.x - 14 * s, a.y - 2 * s}, 0x11ffffff);
+    list->AddLine({side_min.x + 14 * s, a.y - 2 * s}, {side_max.x - 14 * s, a.y - 2 * s}, ui::white(0x11));
   list->AddRectFilled(a, b, ui::white(static_cast<int>(10 * hv)), 10 * s);
-  ui::spaced(list, ui::face(3), 10, {a.x + 18 * s, a.y + 14 * s}, ui::kDim, ui::tr("PROFILE", "ПРОФИЛЬ"));
+  ui::spaced(list, ui::face(ui::Face::mono), 10, {a.x + 18 * s, a.y + 14 * s}, ui::kDim, ui::tr("PROFILE", "ПРОФИЛЬ"));
   const std::string& name = current_profile_name();
   list->PushClipRect(a, {b.x - 26 * s, b.y}, true);
-  list->AddText(ui::face(1), 15 * s, {a.x + 18 * s, a.y + 32 * s}, ui::kFg, name.c_str());
+  list->AddText(ui::face(ui::Face::bold), 15 * s, {a.x + 18 * s, a.y + 32 * s}, ui::kFg, name.c_str());
   list->PopClipRect();
   const float tip_x = b.x - 15 * s + 2 * s * hv, cy = (a.y + b.y) / 2;
   const ImU32 c = ui::white(static_cast<int>((0.4f + 0.5f * hv) * 255));
@@ -158,7 +158,7 @@ void sidebar(ImVec2 o, ImVec2 size) {
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddRectFilled(a, b, 0xbe060606);
-  list->AddLine({b.x - 1, a.y}, {b.x - 1, b.y}, 0x14ffffff);
+  list->AddLine({b.x - 1, a.y}, {b.x - 1, b.y}, ui::kHairline);
   for (const NavEntry& e : kNav) {
     const bool selected = nav_shows_selected(e.page, g->page);
     const std::string label = std::string(ui::tr(e.en, e.ru)) + "##nav";
@@ -172,7 +172,7 @@ void sidebar(ImVec2 o, ImVec2 size) {
 // A page not built yet: its title only.
 void page_title_only(int page) {
   for (const NavEntry& e : kNav)
-    if (e.page == page) label_at(C0, ui::tr(e.en, e.ru), ui::kDim, 21, ui::face(2));
+    if (e.page == page) label_at(C0, ui::tr(e.en, e.ru), ui::kDim, 21, ui::face(ui::Face::display));
 }
 
 void draw_page() {
@@ -195,7 +195,7 @@ void calibration_toast(ImVec2 o, ImVec2 size) {
   if (!g->calibrating || g->page == kPageEngine) return;
   const float s = ui::scale();
   const char* text = ui::tr("Calibrating your PC… ~5 s", "Калибровка ПК… ~5 с");
-  ImFont* body = ui::face(0);
+  ImFont* body = ui::face(ui::Face::body);
   const float tw = body->CalcTextSizeA(13.5f * s, FLT_MAX, 0, text).x;
   const ImVec2 b{o.x + size.x - 28 * s, o.y + size.y - (kStatusH + 28) * s};
   const ImVec2 a{b.x - tw - 28 * s, b.y - 36 * s};
@@ -253,21 +253,21 @@ void macro_off_notice() {
   const ImVec2 dot{x + pad + 4 * s, y + pad + 6 * s};
   ui::radial(list, dot, (6 + 4 * ui::pulse(1.1f)) * s, ui::white(140), 32);
   list->AddCircleFilled(dot, 3 * s, ui::white(255));
-  ui::spaced(list, ui::face(3), 10.5f, {dot.x + 12 * s, y + pad}, ui::kMute,
+  ui::spaced(list, ui::face(ui::Face::mono), 10.5f, {dot.x + 12 * s, y + pad}, ui::kMute,
              ui::tr("NOTICE FROM RAVEK", "УВЕДОМЛЕНИЕ RAVEK"));
   ImGui::Dummy({inner, 22 * s});
-  ui::text(ui::face(2), 21, ui::kFg, ui::tr("The macro is turned off", "Макрос временно отключён"));
+  ui::text(ui::face(ui::Face::display), 21, ui::kFg, ui::tr("The macro is turned off", "Макрос временно отключён"));
   ImGui::Dummy({inner, 8 * s});
   const ImVec2 rp = ImGui::GetCursorScreenPos();
-  ui::spaced(list, ui::face(3), 10, rp, ui::kDim, ui::tr("REASON", "ПРИЧИНА"));
+  ui::spaced(list, ui::face(ui::Face::mono), 10, rp, ui::kDim, ui::tr("REASON", "ПРИЧИНА"));
   ImGui::Dummy({inner, 16 * s});
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
-  ui::text(ui::face(0), 14.5f, ui::kFg,
+  ui::text(ui::face(ui::Face::body), 14.5f, ui::kFg,
            g->macro_reason.empty() ? ui::tr("No reason given.", "Причина не указана.") : g->macro_reason);
   ImGui::Dummy({inner, 4 * s});
   const std::string line = since_text() + ui::tr("Spam and Lock mouse are off until it is turned back on.",
                                                  "Спам и Lock mouse не работают, пока его не включат.");
-  ui::text(ui::face(0), 12.5f, ui::kMute, line);
+  ui::text(ui::face(ui::Face::body), 12.5f, ui::kMute, line);
   ImGui::PopTextWrapPos();
   ImGui::Dummy({inner, 14 * s});
   ImGui::SetCursorScreenPos({x + card_w - pad - 150 * s, ImGui::GetCursorScreenPos().y});

@@ -222,16 +222,16 @@ void draw_rays(ImDrawList* list, ImVec2 c, float r, const BallPreset& p) {
   const float s = ui::scale();
   if (p.angles.empty()) {
     list->PathArcTo(c, r, -kPi, 0, 48);
-    list->PathFillConvex(0x08ffffff);
+    list->PathFillConvex(ui::white(0x08));
     list->PathArcTo(c, r, -kPi, 0, 48);
-    list->PathStroke(0x28ffffff, 0, 1.2f * s);
+    list->PathStroke(ui::white(0x28), 0, 1.2f * s);
     return;
   }
   for (int a : p.angles) {
     const float rad = static_cast<float>(a) * kPi / 180;
     const ImVec2 e{c.x + std::sin(rad) * r, c.y - std::cos(rad) * r};
-    list->AddLine(c, e, 0x28ffffff, 1.2f * s);
-    list->AddCircle(e, 4 * s, 0x4cffffff, 16, 1.2f * s);
+    list->AddLine(c, e, ui::white(0x28), 1.2f * s);
+    list->AddCircle(e, 4 * s, ui::white(0x4c), 16, 1.2f * s);
   }
 }
 
@@ -243,7 +243,7 @@ void play_button(ImVec2 a, ImVec2 b) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddRectFilled(a, b, ui::white_f(0.04f + 0.06f * hv), 8 * s);
   ui::border_rect(list, a, b, 8 * s, 0.15f + 0.25f * hv);
-  ImFont* body = ui::face(0);
+  ImFont* body = ui::face(ui::Face::body);
   const char* label = ui::tr("Play", "Проиграть");
   const float cy = (a.y + b.y) / 2;
   const float tx = a.x + 10 * s;
@@ -271,14 +271,14 @@ void camera_view(ImVec2 a, ImVec2 b) {
   const float step = 24 * s;
   const float ox = std::fmod(-cam.x, step), oy = std::fmod(-cam.y, step);
   for (float y = a.y + oy - step; y < b.y + step; y += step)
-    for (float x = a.x + ox - step; x < b.x + step; x += step) list->AddCircleFilled({x, y}, 1.1f * s, 0x19ffffff, 6);
-  list->AddLine({a.x, c.y}, {b.x, c.y}, 0x0cffffff);
+    for (float x = a.x + ox - step; x < b.x + step; x += step) list->AddCircleFilled({x, y}, 1.1f * s, ui::white(0x19), 6);
+  list->AddLine({a.x, c.y}, {b.x, c.y}, ui::white(0x0c));
   draw_rays(list, c, reach, ball_preset(g->ball_preset));
   if (live) {
     const ImVec2 dot{c.x + cam.x, c.y + cam.y};
-    list->AddLine(c, dot, 0xe5ffffff, 2 * s);
-    ui::radial(list, dot, 14 * s, 0x72ffffff, 32);
-    list->AddCircleFilled(dot, 4.5f * s, 0xffffffff);
+    list->AddLine(c, dot, ui::white(0xe5), 2 * s);
+    ui::radial(list, dot, 14 * s, ui::white(0x72), 32);
+    list->AddCircleFilled(dot, 4.5f * s, ui::white(0xff));
     const float hit_at = static_cast<float>(t.delay_ms) + ravek::kTurnMs;
     if (t.hit && shot_ms >= hit_at && shot_ms < hit_at + kHitRingMs) {
       const float k = (shot_ms - hit_at) / kHitRingMs;
@@ -288,7 +288,7 @@ void camera_view(ImVec2 a, ImVec2 b) {
   }
   list->PopClipRect();
 
-  ui::spaced(list, ui::face(3), 9.5f, {a.x + 12 * s, a.y + 11 * s}, ui::kDim,
+  ui::spaced(list, ui::face(ui::Face::mono), 9.5f, {a.x + 12 * s, a.y + 11 * s}, ui::kDim,
              ui::tr("CAMERA VIEW · 20× SLOWER", "ВИД КАМЕРЫ · 20× МЕДЛЕННЕЕ"));
   std::string line;
   if (live) {
@@ -298,7 +298,7 @@ void camera_view(ImVec2 a, ImVec2 b) {
   } else {
     line = ball_preset_name(g->ball_preset);
   }
-  list->AddText(ui::face(0), 12.5f * s, {a.x + 12 * s, b.y - 24 * s - 12.5f * s / 2}, live ? ui::kFg : ui::kMute,
+  list->AddText(ui::face(ui::Face::body), 12.5f * s, {a.x + 12 * s, b.y - 24 * s - 12.5f * s / 2}, live ? ui::kFg : ui::kMute,
                 line.c_str());
   play_button({b.x - 100 * s, b.y - 36 * s}, {b.x - 12 * s, b.y - 12 * s});
 }
@@ -389,8 +389,8 @@ void tile(int index, float w) {
   const ImU32 ink = selected ? 0xff101010 : ui::kFg, soft = selected ? 0xff505050 : ui::kDim;
   const std::string name = ball_preset_name(index);
   list->PushClipRect(a, {b.x - 8 * s, b.y}, true);
-  list->AddText(ui::face(0), 13.5f * s, {a.x + 12 * s, a.y + 10 * s}, ink, name.c_str());
-  list->AddText(ui::face(3), 11 * s, {a.x + 12 * s, a.y + 30 * s}, soft, preset_detail(p).c_str());
+  list->AddText(ui::face(ui::Face::body), 13.5f * s, {a.x + 12 * s, a.y + 10 * s}, ink, name.c_str());
+  list->AddText(ui::face(ui::Face::mono), 11 * s, {a.x + 12 * s, a.y + 30 * s}, soft, preset_detail(p).c_str());
   list->PopClipRect();
 
   // The rays, small, in the tile's lower right.
@@ -449,7 +449,7 @@ void name_and_order(BallPreset& p, bool& changed, float x, float y, float w) {
   const char* labels[] = {ui::tr("In turn", "По очереди"), ui::tr("Random", "Случайно")};
   const float seg_w = seg_width(labels, 2);
   ImGui::SetCursorScreenPos({x, y});
-  ImGui::PushFont(ui::face(0), 13.5f);
+  ImGui::PushFont(ui::face(ui::Face::body), 13.5f);
   if (row_input("##bname", ui::tr("Name", "Название"), nbuf, sizeof nbuf, p.name.c_str(),
                 std::max(60 * s, w - seg_w - 12 * s))) {
     const std::string name = clean_preset_name(nbuf);
@@ -496,21 +496,21 @@ void draw_dial(const Dial& d, const BallPreset& p, bool hovered) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 c{d.cx, d.cy};
   list->PathArcTo(c, d.r, -kPi, 0, 64);
-  list->PathStroke(0x23ffffff, 0, 1.2f * s);
-  list->AddLine({d.cx - d.r, d.cy}, {d.cx + d.r, d.cy}, 0x23ffffff, 1.2f * s);
+  list->PathStroke(ui::white(0x23), 0, 1.2f * s);
+  list->AddLine({d.cx - d.r, d.cy}, {d.cx + d.r, d.cy}, ui::white(0x23), 1.2f * s);
   for (int a : kBallAngles) {
     float x0, y0, x1, y1;
     dial_point(d, a, d.r - 6 * s, x0, y0);
     dial_point(d, a, d.r + 6 * s, x1, y1);
-    list->AddLine({x0, y0}, {x1, y1}, 0x4cffffff, 1.2f * s);
+    list->AddLine({x0, y0}, {x1, y1}, ui::white(0x4c), 1.2f * s);
   }
   const ImVec2 m = ImGui::GetIO().MousePos;
   const int at = dial_angle(m.x - d.cx, m.y - d.cy);
   if (hovered) {
     float x, y;
     dial_point(d, at, d.r, x, y);
-    list->AddLine(c, {x, y}, 0x1effffff, 1.2f * s);
-    list->AddCircle({x, y}, 5 * s, 0x59ffffff, 16, 1.2f * s);
+    list->AddLine(c, {x, y}, ui::white(0x1e), 1.2f * s);
+    list->AddCircle({x, y}, 5 * s, ui::white(0x59), 16, 1.2f * s);
   }
   const int lit = drag >= 0 ? drag : hovered ? nearest_ray(p.angles, at) : -1;
   for (int i = 0; i < static_cast<int>(p.angles.size()); ++i) {
@@ -518,18 +518,18 @@ void draw_dial(const Dial& d, const BallPreset& p, bool hovered) {
     const int a = p.angles[static_cast<size_t>(i)];
     float x, y, lx, ly;
     dial_point(d, a, d.r, x, y);
-    if (hi) ui::radial(list, {x, y}, 14 * s, 0x72ffffff, 32);
-    list->AddLine(c, {x, y}, hi ? 0xffffffff : 0xbfffffff, 2 * s);
-    list->AddCircleFilled({x, y}, (hi ? 8 : 7) * s, 0xffffffff, 24);
+    if (hi) ui::radial(list, {x, y}, 14 * s, ui::white(0x72), 32);
+    list->AddLine(c, {x, y}, hi ? ui::white(0xff) : ui::white(0xbf), 2 * s);
+    list->AddCircleFilled({x, y}, (hi ? 8 : 7) * s, ui::white(0xff), 24);
     const std::string num = std::to_string(i + 1);
-    const ImVec2 ns = ui::face(0)->CalcTextSizeA(11 * s, FLT_MAX, 0, num.c_str());
-    list->AddText(ui::face(0), 11 * s, {x - ns.x / 2, y - ns.y / 2}, 0xff000000, num.c_str());
+    const ImVec2 ns = ui::face(ui::Face::body)->CalcTextSizeA(11 * s, FLT_MAX, 0, num.c_str());
+    list->AddText(ui::face(ui::Face::body), 11 * s, {x - ns.x / 2, y - ns.y / 2}, 0xff000000, num.c_str());
     const std::string deg = std::to_string(a) + "°";
     dial_point(d, a, d.r + 18 * s, lx, ly);
-    const ImVec2 ds = ui::face(3)->CalcTextSizeA(11 * s, FLT_MAX, 0, deg.c_str());
-    list->AddText(ui::face(3), 11 * s, {lx - ds.x / 2, ly - ds.y / 2}, hi ? ui::kFg : ui::kMute, deg.c_str());
+    const ImVec2 ds = ui::face(ui::Face::mono)->CalcTextSizeA(11 * s, FLT_MAX, 0, deg.c_str());
+    list->AddText(ui::face(ui::Face::mono), 11 * s, {lx - ds.x / 2, ly - ds.y / 2}, hi ? ui::kFg : ui::kMute, deg.c_str());
   }
-  list->AddCircleFilled(c, 3.5f * s, 0xccffffff, 16);
+  list->AddCircleFilled(c, 3.5f * s, ui::white(0xcc), 16);
 }
 
 // The rays as pills under the dial; a click removes one while more than one remains.
@@ -542,13 +542,13 @@ void ray_pills(BallPreset& p, bool& changed, float x, float y, float w) {
   int remove = -1;
   for (int i = 0; i < n; ++i) {
     const std::string text = std::to_string(i + 1) + ". " + ball_angle_name(p.angles[static_cast<size_t>(i)]);
-    const float pw = ui::face(0)->CalcTextSizeA(12 * s, FLT_MAX, 0, text.c_str()).x + 32 * s;
+    const float pw = ui::face(ui::Face::body)->CalcTextSizeA(12 * s, FLT_MAX, 0, text.c_str()).x + 32 * s;
     const bool last = i == n - 1;
     if (cx + pw > x + w || (!last && cx + pw + gap + more_w > x + w)) {
       const std::string more = "+" + std::to_string(n - i);
       list->AddRectFilled({cx, y}, {cx + more_w, y + h}, ui::white_f(0.05f), 12 * s);
-      const float mw = ui::face(0)->CalcTextSizeA(12 * s, FLT_MAX, 0, more.c_str()).x;
-      list->AddText(ui::face(0), 12 * s, {cx + (more_w - mw) / 2, y + (h - 12 * s) / 2 - s}, ui::kMute, more.c_str());
+      const float mw = ui::face(ui::Face::body)->CalcTextSizeA(12 * s, FLT_MAX, 0, more.c_str()).x;
+      list->AddText(ui::face(ui::Face::body), 12 * s, {cx + (more_w - mw) / 2, y + (h - 12 * s) / 2 - s}, ui::kMute, more.c_str());
       break;
     }
     ImGui::PushID(i);
@@ -559,7 +559,7 @@ void ray_pills(BallPreset& p, bool& changed, float x, float y, float w) {
     const ImVec2 a{cx, y}, b{cx + pw, y + h};
     list->AddRectFilled(a, b, ui::white_f(0.05f + 0.05f * hv), 12 * s);
     ui::border_rect(list, a, b, 12 * s, 0.18f + 0.2f * hv);
-    list->AddText(ui::face(0), 12 * s, {cx + 10 * s, y + (h - 12 * s) / 2 - s}, ui::kFg, text.c_str());
+    list->AddText(ui::face(ui::Face::body), 12 * s, {cx + 10 * s, y + (h - 12 * s) / 2 - s}, ui::kFg, text.c_str());
     const ImVec2 xc{b.x - 12 * s, (a.y + b.y) / 2};
     const ImU32 xcol = ui::white_f(0.5f + 0.5f * hv);
     list->AddLine({xc.x - 3 * s, xc.y - 3 * s}, {xc.x + 3 * s, xc.y + 3 * s}, xcol, 1.3f * s);
@@ -572,7 +572,7 @@ void ray_pills(BallPreset& p, bool& changed, float x, float y, float w) {
 void corner_hints(ImVec2 a, ImVec2 b) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   ui::spaced(list, mono, 9, {a.x, a.y}, ui::kDim, ui::tr("CLICK: RAY", "КЛИК — ЛУЧ"));
   const char* drag_text = ui::tr("DRAG: MOVE", "ТЯНИ — ДВИГАТЬ");
   const char* rmb = ui::tr("RMB: REMOVE", "ПКМ — УБРАТЬ");

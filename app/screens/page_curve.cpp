@@ -45,7 +45,7 @@ void curve_changed() {
 // The area under the curve, shaded from the curve down to the plot's bottom.
 void fill_under(ImDrawList* list, const std::vector<ImVec2>& line, float bottom) {
   const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
-  const ImU32 top_c = 0x10ffffff, bottom_c = 0x00ffffff;
+  const ImU32 top_c = ui::white(0x10), bottom_c = ui::white(0x00);
   for (size_t i = 0; i + 1 < line.size(); ++i) {
     const ImVec2 a = line[i], b = line[i + 1];
     list->PrimReserve(6, 4);
@@ -60,17 +60,17 @@ void fill_under(ImDrawList* list, const std::vector<ImVec2>& line, float bottom)
 
 void grid(ImDrawList* list, const Plot& p) {
   const float s = ui::scale();
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   const float px = 10.5f * s;
   for (int i = 0; i <= 4; ++i) {
     const float y = p.top + static_cast<float>(i) / 4 * (p.bottom - p.top);
-    list->AddLine({p.left, y}, {p.right, y}, 0x0fffffff);
+    list->AddLine({p.left, y}, {p.right, y}, ui::white(0x0f));
     const std::string label = ui::fmt_int(std::lround(static_cast<float>(4 - i) * g->kps / 4));
     list->AddText(mono, px, {p.left - 10 * s - text_w(mono, 10.5f, label), y - px / 2}, ui::kDim, label.c_str());
   }
   for (int j = 0; j <= 6; ++j) {
     const float x = p.left + static_cast<float>(j) / 6 * (p.right - p.left);
-    list->AddLine({x, p.top}, {x, p.bottom}, 0x0affffff);
+    list->AddLine({x, p.top}, {x, p.bottom}, ui::white(0x0a));
     const std::string label = curve_len_str(static_cast<float>(j) * span() / 6, g->curve.axis);
     const float w = text_w(mono, 10.5f, label);
     const float lx = j == 0 ? x : j == 6 ? x - w : x - w / 2;
@@ -87,14 +87,14 @@ void draw_curve(ImDrawList* list, const Plot& p, const ravek::Curve& curve) {
     line[static_cast<size_t>(k)] = {p.px(static_cast<float>(x)), p.py(static_cast<float>(curve.at(x)))};
   }
   fill_under(list, line, p.bottom);
-  list->AddPolyline(line.data(), n, 0x0cffffff, ImDrawFlags_None, 7 * s);
-  list->AddPolyline(line.data(), n, 0x7fffffff, ImDrawFlags_None, 2 * s);
+  list->AddPolyline(line.data(), n, ui::white(0x0c), ImDrawFlags_None, 7 * s);
+  list->AddPolyline(line.data(), n, ui::white(0x7f), ImDrawFlags_None, 2 * s);
 }
 
 // A point's speed tag. The selected one also names its position along the axis.
 void point_tag(ImDrawList* list, const Plot& p, ImVec2 panel_min, const ravek::CurvePoint& pt, bool selected) {
   const float s = ui::scale();
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   std::string text = ui::fmt_int(std::lround(pt.y * g->kps));
   if (selected) text += " KPS · " + curve_len_str(pt.x * span(), g->curve.axis);
   const float size = selected ? 12.0f : 11.0f;
@@ -112,10 +112,10 @@ void point_tag(ImDrawList* list, const Plot& p, ImVec2 panel_min, const ravek::C
   }
   const ImVec2 a{bx, by}, b{bx + bw, by + bh};
   if (selected) {
-    list->AddRectFilled(a, b, 0xffffffff, 7 * s);
+    list->AddRectFilled(a, b, ui::white(0xff), 7 * s);
   } else {
     list->AddRectFilled(a, b, 0xcd000000, 4 * s);
-    list->AddRect(a, b, 0x2dffffff, 4 * s);
+    list->AddRect(a, b, ui::white(0x2d), 4 * s);
   }
   list->AddText(mono, th, {bx + (bw - tw) / 2, by + (bh - th) / 2}, selected ? 0xff000000 : ui::kFg, text.c_str());
 }
@@ -129,7 +129,7 @@ void draw_points(ImDrawList* list, const Plot& p, ImVec2 panel_min) {
     if (sel > 0.01f) ui::radial(list, c, 16 * s, ui::white(static_cast<int>(0.35f * sel * 255)), 32);
     const float r = (5 + 2 * sel) * s;
     list->AddCircleFilled(c, r, 0xff000000);
-    list->AddCircle(c, r, 0x7fffffff, 0, 2 * s);
+    list->AddCircle(c, r, ui::white(0x7f), 0, 2 * s);
   }
   for (size_t i = 0; i < pts.size(); ++i)
     if (g_editor.selected != static_cast<int>(i)) point_tag(list, p, panel_min, pts[i], false);
@@ -143,9 +143,9 @@ void live_position(ImDrawList* list, const Plot& p, const ravek::Curve& curve) {
   if (!(x >= 0) || !g->engine.running) return;
   const float s = ui::scale();
   const float cx = p.px(std::min(x, 1.0f)), cy = p.py(static_cast<float>(curve.at(std::min(x, 1.0f))));
-  for (float y = p.top; y < cy; y += 8 * s) list->AddLine({cx, y}, {cx, std::min(y + 4 * s, cy)}, 0x59ffffff);
-  ui::radial(list, {cx, cy}, (14 + 6 * ui::pulse(1.6f)) * s, 0x99ffffff, 32);
-  list->AddCircleFilled({cx, cy}, 4.5f * s, 0xffffffff);
+  for (float y = p.top; y < cy; y += 8 * s) list->AddLine({cx, y}, {cx, std::min(y + 4 * s, cy)}, ui::white(0x59));
+  ui::radial(list, {cx, cy}, (14 + 6 * ui::pulse(1.6f)) * s, ui::white(0x99), 32);
+  list->AddCircleFilled({cx, cy}, 4.5f * s, ui::white(0xff));
 }
 
 // The plot's button and the gestures on it.
@@ -176,7 +176,7 @@ void edit_gestures(const Plot& p) {
 void graph(ImVec2 a, ImVec2 b) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  list->AddRectFilled(a, b, 0x03ffffff, 10 * s);
+  list->AddRectFilled(a, b, ui::white(0x03), 10 * s);
   ui::border_rect(list, a, b, 10 * s, 0.08f);
   const Plot p{a.x + 56 * s, a.y + 16 * s, b.x - 16 * s, b.y - 28 * s};
   if (p.right <= p.left || p.bottom <= p.top) return;
@@ -196,7 +196,7 @@ void top_line(ImVec2 o, float w) {
   const float y = o.y + 50 * s;  // controls 32 high from here
   ImGui::SetCursorScreenPos({o.x + 18 * s, y + 5 * s});
   if (ui::toggle("##con", &g->curve.enabled)) curve_changed();
-  ImFont* body = ui::face(0);
+  ImFont* body = ui::face(ui::Face::body);
   ImGui::GetWindowDrawList()->AddText(body, 14 * s, {o.x + (18 + 50) * s, y + 16 * s - 7 * s}, ui::kMute,
                                       ui::tr("Enabled", "Включена"));
 

@@ -66,8 +66,8 @@ void pc_card(ImVec2 size) {
     const float s = ui::scale();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const std::string big = max != 0 ? ui::fmt_int(max) : "—";
-    label_at(o, big.c_str(), ui::kFg, 30, ui::face(3));
-    const float big_w = ui::face(3)->CalcTextSizeA(30 * s, FLT_MAX, 0, big.c_str()).x;
+    label_at(o, big.c_str(), ui::kFg, 30, ui::face(ui::Face::mono));
+    const float big_w = ui::face(ui::Face::mono)->CalcTextSizeA(30 * s, FLT_MAX, 0, big.c_str()).x;
     label_at({o.x + big_w + 10 * s, o.y + 14 * s}, ui::tr("KPS stable maximum", "KPS стабильный максимум"),
              ui::kMute, 12.5f);
 
@@ -102,17 +102,17 @@ void log_card(ImVec2 size) {
     const ImVec2 o = ImGui::GetCursorScreenPos();
     if (!steps.empty() || cal) {
       label_at(o, ui::tr("target      achieved    accepted", "цель        факт        принято"), ui::kDim, 11.5f,
-               ui::face(3));
+               ui::face(ui::Face::mono));
       // The rows stop short of the progress bar's place, also when it is not drawn, so
       // they do not move when a calibration ends.
       const float first_y = o.y + 22 * s;
-      const float line_h = ui::face(3)->CalcTextSizeA(11.5f * s, FLT_MAX, 0, "0").y;
+      const float line_h = ui::face(ui::Face::mono)->CalcTextSizeA(11.5f * s, FLT_MAX, 0, "0").y;
       const LogRows rows = log_rows(p.y + size.y - kBarAbove * s - first_y, line_h, s);
       const std::vector<std::string> lines = cal_log_lines(steps, rows.count);
       const size_t first = steps.size() - lines.size();
       for (size_t i = 0; i < lines.size(); ++i)
         label_at({o.x, first_y + rows.pitch * static_cast<float>(i)}, lines[i].c_str(),
-                 steps[first + i].pass ? ui::kFg : ui::kMute, 11.5f, ui::face(3));
+                 steps[first + i].pass ? ui::kFg : ui::kMute, 11.5f, ui::face(ui::Face::mono));
     } else {
       para(ui::tr("Calibration finds your PC's maximum: it doubles the rate from 250 until Windows starts "
                   "dropping keystrokes, then narrows in. A step passes when at least 98% is accepted and 97% of "
@@ -129,8 +129,8 @@ void log_card(ImVec2 size) {
       const float share = ui::anim(ImGui::GetID("##cal_pr"), cal_progress(steps.size()), 6);
       const ImVec2 a{p.x + 18 * s, p.y + size.y - kBarAbove * s}, b{p.x + size.x - 18 * s, p.y + size.y - 22 * s};
       ImDrawList* list = ImGui::GetWindowDrawList();
-      list->AddRectFilled(a, b, 0x14ffffff, 2 * s);
-      if (share > 0) list->AddRectFilled(a, {a.x + (b.x - a.x) * share, b.y}, 0xf2ffffff, 2 * s);
+      list->AddRectFilled(a, b, ui::white(0x14), 2 * s);
+      if (share > 0) list->AddRectFilled(a, {a.x + (b.x - a.x) * share, b.y}, ui::white(0xf2), 2 * s);
     }
   }
   ui::end_section();
@@ -152,17 +152,17 @@ bool mode_card(int i, ImVec2 a, ImVec2 size, bool selected) {
   const float alpha = 0.015f + 0.035f * sel + 0.025f * hover;
   list->AddRectFilled(a, b, ui::white(static_cast<int>(alpha * 255)), 10 * s);
   ui::border_rect(list, a, b, 10 * s, 0.1f + 0.25f * sel + 0.2f * hover);
-  label_at({a.x + 14 * s, a.y + 12 * s}, m.name, selected ? ui::kFg : ui::kDim, 14.5f, ui::face(1));
+  label_at({a.x + 14 * s, a.y + 12 * s}, m.name, selected ? ui::kFg : ui::kDim, 14.5f, ui::face(ui::Face::bold));
   if (selected) {
     const char* tag = ui::tr("ACTIVE", "АКТИВЕН");
-    const float tw = ui::spaced(nullptr, ui::face(3), 9.5f, {}, 0, tag);
+    const float tw = ui::spaced(nullptr, ui::face(ui::Face::mono), 9.5f, {}, 0, tag);
     const ImVec2 t0{b.x - 28 * s - tw, a.y + 14 * s};
     list->AddRectFilled({t0.x - 8 * s, t0.y - 4 * s}, {t0.x + tw + 8 * s, t0.y + 9.5f * s + 4 * s}, ui::white(255),
                         9 * s);
-    ui::spaced(list, ui::face(3), 9.5f, t0, IM_COL32(0, 0, 0, 255), tag);
+    ui::spaced(list, ui::face(ui::Face::mono), 9.5f, t0, IM_COL32(0, 0, 0, 255), tag);
   }
   const char* desc = ui::tr(m.en, m.ru);
-  list->AddText(ui::face(0), 12.5f * s, {a.x + 14 * s, a.y + 40 * s}, selected ? ui::kMute : ui::kDim, desc, nullptr,
+  list->AddText(ui::face(ui::Face::body), 12.5f * s, {a.x + 14 * s, a.y + 40 * s}, selected ? ui::kMute : ui::kDim, desc, nullptr,
                 size.x - 28 * s);
   return clicked;
 }

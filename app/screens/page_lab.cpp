@@ -153,7 +153,7 @@ void pipeline_card(ImVec2 size, const LabFigures& f) {
     const float y = p.y + 8 * s, bh = 30 * s;
     if (running) {
       label_at({p.x + 2 * s, y + (bh - 12.5f * s) / 2}, ui::tr("Measuring live.", "Идёт замер."), ui::kFg, 12.5f,
-               ui::face(0));
+               ui::face(ui::Face::body));
     } else {
       const bool toggle = g->toggle_mode;
       const std::string key = ravek::key_name(g->start_key);
@@ -235,7 +235,7 @@ void fill_under(ImDrawList* list, const PlotBox& b, const std::array<float, kLab
 // A short line and a name, right to left from `x`; returns where the next one ends.
 float legend_entry(ImDrawList* list, float x, float y, const char* name, ImU32 colour, float width, bool dashed) {
   const float s = ui::scale();
-  ImFont* mono = ui::face(3);
+  ImFont* mono = ui::face(ui::Face::mono);
   const float tw = mono->CalcTextSizeA(10.5f * s, FLT_MAX, 0, name).x;
   list->AddText(mono, 10.5f * s, {x - tw, y - 10.5f * s / 2 - s}, ui::kDim, name);
   const float lx = x - tw - 8 * s;
@@ -256,10 +256,10 @@ void graph_card(ImVec2 size) {
     const PlotBox b{p.x + 54 * s, p.y + (50 + 8) * s, p.x + size.x - 18 * s, p.y + size.y - 14 * s};
     if (b.bottom - b.top > 8 * s) {
       const float top = lab_graph_top(g->kps, g->lab_sent, g->lab_seen);
-      ImFont* mono = ui::face(3);
+      ImFont* mono = ui::face(ui::Face::mono);
       for (int j = 0; j <= 4; ++j) {
         const float y = b.top + (b.bottom - b.top) * static_cast<float>(j) / 4;
-        list->AddLine({b.left, y}, {b.right, y}, 0x0cffffff);
+        list->AddLine({b.left, y}, {b.right, y}, ui::white(0x0c));
         const std::string label = ui::fmt_int(std::lround(static_cast<float>(4 - j) * top / 4));
         list->AddText(mono, 10.5f * s, {p.x + 18 * s, y - 10.5f * s / 2 - s}, ui::kDim, label.c_str());
       }
@@ -270,15 +270,15 @@ void graph_card(ImVec2 size) {
       for (float& v : seen) v /= top;
       list->PushClipRect({b.left, b.top - 2 * s}, {b.right, b.bottom + 2 * s}, true);
       fill_under(list, b, seen);
-      stroke_series(list, b, eff, 0x59ffffff, 1);
-      stroke_series(list, b, sent, 0x73ffffff, 1.5f * s);
+      stroke_series(list, b, eff, ui::white(0x59), 1);
+      stroke_series(list, b, sent, ui::white(0x73), 1.5f * s);
       stroke_series(list, b, seen, ui::white(255), 2 * s);
       list->PopClipRect();
       float lx = p.x + size.x - 18 * s;
       const float ly = p.y + 16 * s + 10.5f * s / 2;
       lx = legend_entry(list, lx, ly, ui::tr("accepted", "принято"), ui::white(255), 2 * s, false);
-      lx = legend_entry(list, lx, ly, ui::tr("sent", "отправлено"), 0x73ffffff, 1.5f * s, false);
-      legend_entry(list, lx, ly, ui::tr("share %", "доля %"), 0x59ffffff, 1, true);
+      lx = legend_entry(list, lx, ly, ui::tr("sent", "отправлено"), ui::white(0x73), 1.5f * s, false);
+      legend_entry(list, lx, ly, ui::tr("share %", "доля %"), ui::white(0x59), 1, true);
     }
   }
   ui::end_section();

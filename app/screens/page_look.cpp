@@ -235,8 +235,8 @@ void preview_frame(ImVec2 a, ImVec2 b) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   ui::border_rect(list, a, b, 12 * s, 0.12f);
   list->AddRectFilled({a.x + 1, a.y + 1}, {b.x - 1, a.y + 40 * s}, 0xe1080808, 12 * s, ImDrawFlags_RoundCornersTop);
-  ui::spaced(list, ui::face(3), 11.5f, {a.x + 18 * s, a.y + 15 * s}, ui::kFg, ui::tr("PREVIEW", "ПРЕДПРОСМОТР"));
-  list->AddLine({a.x + 14 * s, a.y + 40 * s}, {b.x - 14 * s, a.y + 40 * s}, 0x14ffffff);
+  ui::spaced(list, ui::face(ui::Face::mono), 11.5f, {a.x + 18 * s, a.y + 15 * s}, ui::kFg, ui::tr("PREVIEW", "ПРЕДПРОСМОТР"));
+  list->AddLine({a.x + 14 * s, a.y + 40 * s}, {b.x - 14 * s, a.y + 40 * s}, ui::kHairline);
 }
 
 }  // namespace

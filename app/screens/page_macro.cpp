@@ -104,7 +104,7 @@ void speed_row() {
   const float room = ui::anim(ImGui::GetID("##kps_room"), show_reset ? 1.0f : 0.0f, 18);
   at(p.x + kResetSlot * s * (1 - room), p.y);
   const std::string current = std::to_string(std::lround(g->kps));
-  ImGui::PushFont(ui::face(3), 14.5f);
+  ImGui::PushFont(ui::face(ui::Face::mono), 14.5f);
   if (row_input("##kpsin", "KPS", kps_buf, sizeof kps_buf, current.c_str(), kField * s)) {
     if (const auto typed = parse_speed_field(kps_buf)) {
       g->kps = static_cast<float>(*typed);
@@ -135,7 +135,7 @@ void curve_row() {
   const char* label = ui::tr("Speed curve", "Кривая скорости");
   const char* help = ui::tr("Lets the speed follow a curve over time or over the press count. Opens its page.",
                             "Скорость может идти по кривой во времени или по числу нажатий. Открывает её страницу.");
-  ImFont* body = ui::face(0);
+  ImFont* body = ui::face(ui::Face::body);
   const float link_w = std::max(110.0f * s, body->CalcTextSizeA(13.5f * s, FLT_MAX, 0, state).x + 36 * s);
   ui::begin_row(label, link_w, 30 * s, help);
   if (subpage_link("##curve_go", state, nullptr, link_w, 30 * s)) g->page = kPageCurve;
@@ -230,7 +230,7 @@ void run_button() {
 
   if (g->macro_off) {
     const std::string text = std::string(ui::tr("Macro is off · ", "Макрос отключён · ")) + g->macro_reason;
-    ImFont* body = ui::face(0);
+    ImFont* body = ui::face(ui::Face::body);
     const float px = 14.5f * s;
     const float tw = body->CalcTextSizeA(px, 3.4e38f, 0, text.c_str()).x;
     list->PushClipRect({a.x + 16 * s, a.y}, {b.x - 16 * s, b.y}, true);

@@ -86,10 +86,10 @@ void mock_desktop(ImDrawList* list, ImVec2 a, ImVec2 b) {
   list->AddRectFilled(a, b, IM_COL32(0x28, 0x20, 0x1e, 0xff), 8 * s);
   ImGui::ShadeVertsLinearColorGradientKeepAlpha(list, vtx0, list->VtxBuffer.Size, a, {a.x, b.y},
                                                 IM_COL32(0x34, 0x28, 0x24, 0xff), IM_COL32(0x12, 0x0f, 0x0e, 0xff));
-  list->AddRect(a, b, 0x14ffffff, 8 * s);
+  list->AddRect(a, b, ui::kHairline, 8 * s);
   list->PushClipRect(a, b, true);
   // The product at the desktop's top right, as a wallpaper would carry it.
-  ImFont* brand = ui::face(2);
+  ImFont* brand = ui::face(ui::Face::display);
   const float lh = 16 * s, lw = lh * 557 / 497;
   const float nw = brand->CalcTextSizeA(15.5f * s, FLT_MAX, 0, "ravek").x;
   const float x = b.x - 10 * s - nw - 6 * s - lw;
@@ -120,7 +120,7 @@ void preview_card(ImVec2 size) {
       list->PopClipRect();
     }
     const char* state = g->overlay ? ui::tr("ON", "ВКЛ") : ui::tr("OFF", "ВЫКЛ");
-    ImFont* mono = ui::face(3);
+    ImFont* mono = ui::face(ui::Face::mono);
     const float right = p.x + size.x - 68 * s;
     const float tw = ui::spaced(nullptr, mono, 10.5f, {}, ui::kFg, state);
     ui::spaced(list, mono, 10.5f, {right - tw, p.y + 16 * s}, g->overlay ? ui::kFg : ui::kMute, state);
@@ -204,8 +204,8 @@ void item_tile(int index, ImVec2 a, ImVec2 b) {
   list->AddRectFilled(a, b, ui::white_f(0.025f + 0.035f * on), 8 * s);
   list->AddRect(a, b, ui::white_f(0.06f + 0.08f * on), 8 * s);
 
-  ImFont* bold = ui::face(1);
-  ImFont* body = ui::face(0);
+  ImFont* bold = ui::face(ui::Face::bold);
+  ImFont* body = ui::face(ui::Face::body);
   const float wrap = b.x - a.x - 72 * s;
   const char* help = t.help();
   const ImVec2 ns = bold->CalcTextSizeA(13.5f * s, FLT_MAX, 0, t.name());

@@ -50,20 +50,20 @@ void profile_row(int index, float width) {
   ui::border_rect(list, a, b, 10 * s, 0.1f + 0.25f * c);
   float text_right = b.x - 14 * s;
   if (current) {
-    const float tw = ui::spaced(nullptr, ui::face(3), 10, {}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
+    const float tw = ui::spaced(nullptr, ui::face(ui::Face::mono), 10, {}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
     const float tx = b.x - 14 * s - tw;
-    ui::spaced(list, ui::face(3), 10, {tx, a.y + 11 * s}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
+    ui::spaced(list, ui::face(ui::Face::mono), 10, {tx, a.y + 11 * s}, ui::kFg, ui::tr("ACTIVE", "АКТИВЕН"));
     const ImVec2 dot{tx - 10 * s, a.y + 11 * s + 5 * s};
     ui::radial(list, dot, (6 + 4 * ui::pulse(1.1f)) * s, ui::white(140), 32);
-    list->AddCircleFilled(dot, 2.5f * s, 0xffffffff);
+    list->AddCircleFilled(dot, 2.5f * s, ui::white(0xff));
     text_right = dot.x - 10 * s;
   }
   const std::string summary = current ? profile_summary(g->settings) : p.summary;
   list->PushClipRect(a, {text_right, b.y}, true);
-  list->AddText(ui::face(0), 14.5f * s, {a.x + 14 * s, a.y + 9 * s}, current ? ui::kFg : ui::kDim, p.name.c_str());
+  list->AddText(ui::face(ui::Face::body), 14.5f * s, {a.x + 14 * s, a.y + 9 * s}, current ? ui::kFg : ui::kDim, p.name.c_str());
   list->PopClipRect();
   list->PushClipRect(a, {b.x - 14 * s, b.y}, true);
-  list->AddText(ui::face(3), 11.5f * s, {a.x + 14 * s, a.y + 32 * s}, current ? ui::kMute : ui::kDim, summary.c_str());
+  list->AddText(ui::face(ui::Face::mono), 11.5f * s, {a.x + 14 * s, a.y + 32 * s}, current ? ui::kMute : ui::kDim, summary.c_str());
   list->PopClipRect();
 }
 
@@ -114,7 +114,7 @@ void profile_card(ImVec2 o, ImVec2 size) {
     const float field_w = std::min(220 * s, ImGui::GetContentRegionAvail().x * 0.6f);
     const float field_h = 14 * s + 2 * ImGui::GetStyle().FramePadding.y;
     ui::begin_row(ui::tr("Name", "Название"), field_w, field_h);
-    ImGui::PushFont(ui::face(0), 14);
+    ImGui::PushFont(ui::face(ui::Face::body), 14);
     if (row_input("##pname", ui::tr("Profile name", "Название профиля"), name_buf, sizeof name_buf,
                   current_profile_name().c_str(), field_w))
       rename_profile(name_buf);
@@ -156,7 +156,7 @@ void reset_buttons(ImVec2 o, ImVec2 size) {
   const float y = o.y + size.y - (14 + kButtonH) * s;
   if (running)
     label_at({x, y - 24 * s}, ui::tr("Stop the macro first.", "Сначала остановите макрос."), ui::kMute, 12.5f,
-             ui::face(0));
+             ui::face(ui::Face::body));
   ImGui::SetCursorScreenPos({x, y});
   if (!confirm) {
     if (ui::button(ui::tr("Reset profile…", "Сбросить профиль…"), {w, kButtonH * s}, false, !running)) confirm = true;

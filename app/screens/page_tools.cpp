@@ -203,8 +203,8 @@ void pack_rows() {
   const ImVec2 o = ImGui::GetCursorScreenPos();
   const float w = ImGui::GetContentRegionAvail().x;
   const int cur = std::clamp(g->sound_pack, 0, 9);
-  label_at({o.x, o.y + 8 * s}, ui::tr("Pack", "Набор"), ui::kMute, 14, ui::face(0));
-  label_at({o.x + 64 * s, o.y + 9 * s}, kPacks[cur].sw, ui::kDim, 12.5f, ui::face(0));
+  label_at({o.x, o.y + 8 * s}, ui::tr("Pack", "Набор"), ui::kMute, 14, ui::face(ui::Face::body));
+  label_at({o.x + 64 * s, o.y + 9 * s}, kPacks[cur].sw, ui::kDim, 12.5f, ui::face(ui::Face::body));
   for (int row = 0; row < 2; ++row) {
     const char* labels[5];
     for (int i = 0; i < 5; ++i) labels[i] = ui::tr(kPacks[row * 5 + i].en, kPacks[row * 5 + i].ru);

@@ -72,10 +72,10 @@ void big_key(ImDrawList* list, ImVec2 p, float w, float h, const char* name, flo
   const float lift = (running ? 1.0f : 3.0f) * s;
   list->AddRectFilled(p, {p.x + w, p.y + h}, running ? 0xff464646 : 0xff222222, r);
   const ImVec2 f0{p.x, p.y - lift}, f1{p.x + w, p.y + h - lift};
-  list->AddRectFilled(f0, f1, running ? 0xf2ffffff : 0xff181818, r);
-  list->AddRect(f0, f1, running ? ui::white(255) : 0x59ffffff, r, 0, 1);
+  list->AddRectFilled(f0, f1, running ? ui::white(0xf2) : 0xff181818, r);
+  list->AddRect(f0, f1, running ? ui::white(255) : ui::white(0x59), r, 0, 1);
   const float px = 14 * s;
-  list->AddText(ui::face(3), px, {p.x + (w - name_w) / 2, f0.y + (h - px) / 2 - s},
+  list->AddText(ui::face(ui::Face::mono), px, {p.x + (w - name_w) / 2, f0.y + (h - px) / 2 - s},
                 running ? IM_COL32(0, 0, 0, 255) : ui::kFg, name);
 }
 
@@ -84,12 +84,12 @@ void big_key(ImDrawList* list, ImVec2 p, float w, float h, const char* name, flo
 void at(float x, float y) { ImGui::SetCursorScreenPos({x, y}); }
 
 void label_at(ImVec2 pos, const char* text, ImU32 colour, float size, ImFont* font) {
-  if (!font) font = ui::face(size <= 13 ? 3 : 0);
+  if (!font) font = ui::face(size <= 13 ? ui::Face::mono : ui::Face::body);
   ImGui::GetWindowDrawList()->AddText(font, size * ui::scale(), pos, colour, text);
 }
 
 void para(const char* text, ImU32 colour, float size) {
-  ImGui::PushFont(ui::face(0), size);
+  ImGui::PushFont(ui::face(ui::Face::body), size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::PushTextWrapPos(0);
   ImGui::TextUnformatted(text);
@@ -102,12 +102,12 @@ void para(const char* text, ImU32 colour, float size) {
 float seg_width(const char* const labels[], int count) {
   const float s = ui::scale();
   float w = 6 * s;
-  for (int i = 0; i < count; ++i) w += 28 * s + text_w(ui::face(0), 13.5f, labels[i]);
+  for (int i = 0; i < count; ++i) w += 28 * s + text_w(ui::face(ui::Face::body), 13.5f, labels[i]);
   return w;
 }
 
 float key_box_width(const char* name) {
-  return ui::key_box_width(text_w(ui::face(3), 14, name), ui::scale());
+  return ui::key_box_width(text_w(ui::face(ui::Face::mono), 14, name), ui::scale());
 }
 
 const char* state_text() {
@@ -158,8 +158,8 @@ void key_sentence(ImVec2 min, ImVec2 max, const char* before, const char* key,
                   const char* after, ImU32 colour, float size, bool big) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ImFont* body = ui::face(0);
-  ImFont* mono = ui::face(3);
+  ImFont* body = ui::face(ui::Face::body);
+  ImFont* mono = ui::face(ui::Face::mono);
   const float px = size * s;
   const float name_px = (big ? 14 : 12) * s;
   const float name_w = mono->CalcTextSizeA(name_px, FLT_MAX, 0, key).x;
@@ -252,7 +252,7 @@ bool num_slider(const char* label, const char* help, const char* id, float* valu
 
   std::array<char, 24>& buf = buffers[ImGui::GetID("##f")];
   const std::string shown = ui::fmt_int(std::lround(*value * factor)) + unit;
-  ImGui::PushFont(ui::face(3), 12.5f);
+  ImGui::PushFont(ui::face(ui::Face::mono), 12.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {8 * s, (26 - 12.5f) / 2 * s});
   if (row_input("##f", "", buf.data(), buf.size(), shown.c_str(), 76 * s)) {
     if (const auto typed = parse_number_field(buf.data())) {
@@ -285,7 +285,7 @@ bool num_slider(const char* label, const char* help, const char* id, float* valu
 
 bool subpage_link(const char* id, const char* label, const char* note, float width, float height) {
   const float s = ui::scale();
-  ImFont* body = ui::face(0);
+  ImFont* body = ui::face(ui::Face::body);
   const float lw = text_w(body, 13.5f, label);
   const float nw = note && *note ? text_w(body, 12.5f, note) : 0;
   const float w = width > 0 ? width : lw + 36 * s + (nw > 0 ? nw + 12 * s : 0);
@@ -312,7 +312,7 @@ void subpage_back(const char* title, int back_page, const char* back_en, const c
   const float s = ui::scale();
   const char* label = ui::tr(back_en, back_ru);
   ImGui::SetCursorScreenPos(C0);
-  const float w = text_w(ui::face(0), 13.5f, label) + 36 * s, h = 28 * s;
+  const float w = text_w(ui::face(ui::Face::body), 13.5f, label) + 36 * s, h = 28 * s;
   if (ImGui::InvisibleButton("##back", {w, h})) g->page = back_page;
   const float hv = ui::anim(ImGui::GetID("##back_hv"), ImGui::IsItemHovered() ? 1.0f : 0.0f, 14);
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -322,8 +322,8 @@ void subpage_back(const char* title, int back_page, const char* back_en, const c
   const float my = C0.y + h / 2;
   list->AddLine({C0.x + 17 * s, my - 5 * s}, {C0.x + 12 * s, my}, ui::kFg, 1.5f * s);
   list->AddLine({C0.x + 12 * s, my}, {C0.x + 17 * s, my + 5 * s}, ui::kFg, 1.5f * s);
-  list->AddText(ui::face(0), 13.5f * s, {C0.x + 25 * s, my - 13.5f * s / 2 - s}, ui::kFg, label);
-  ui::spaced(list, ui::face(3), 10.5f, {b.x + 12 * s, my - 10.5f * s / 2}, ui::kDim, title);
+  list->AddText(ui::face(ui::Face::body), 13.5f * s, {C0.x + 25 * s, my - 13.5f * s / 2 - s}, ui::kFg, label);
+  ui::spaced(list, ui::face(ui::Face::mono), 10.5f, {b.x + 12 * s, my - 10.5f * s / 2}, ui::kDim, title);
   C0.y += 38 * s;
   place_cursor(C0);
 }

@@ -165,7 +165,7 @@ TEST_F(EnginePage, LogCardHoldsEightRowsAboveTheBar) {
   for (const float s : {1.0f, 1.5f}) {
     const ui_test::ScopedScale scaled(s);
     step();
-    const float line_h = ui::face(3)->CalcTextSizeA(11.5f * s, FLT_MAX, 0, "0").y;
+    const float line_h = ui::face(ui::Face::mono)->CalcTextSizeA(11.5f * s, FLT_MAX, 0, "0").y;
     const LogRows rows = log_rows((236 - 25 - 50 - 22) * s, line_h, s);
     EXPECT_EQ(rows.count, 8) << "scale " << s;
   }

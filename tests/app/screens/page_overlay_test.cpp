@@ -156,7 +156,7 @@ TEST_F(OverlayDraw, BarItemsAndWidth) {
 // Fitting cuts whole characters, ends in "…" and never exceeds the width.
 TEST_F(OverlayDraw, FitCutsWholeCharacters) {
   gui_.frame();
-  ImFont* f = ui::face(1);
+  ImFont* f = ui::face(ui::Face::bold);
   const float size = 13.5f;
   EXPECT_EQ(fit(f, size, "Short", 500), "Short");
   for (const std::string& text : {std::string("A very long title that cannot fit in the card at all"),
