@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app.h"
@@ -14,6 +15,7 @@
 #include "background.h"
 #include "ball_fire.h"
 #include "calibration_link.h"
+#include "crash_release.h"
 #include "command_line.h"
 #include "diagnostics.h"
 #include "game_guard.h"
@@ -21,7 +23,9 @@
 #include "hotkeys.h"
 #include "host_options.h"
 #include "imgui.h"
+#include "instance.h"
 #include "keys.h"
+#include "lifecycle.h"
 #include "macro_sounds.h"
 #include "main_frame.h"
 #include "motion_script.h"
@@ -100,10 +104,35 @@ void bind_hooks() {
   g_hooks.copy_text = copy_to_clipboard;
 }
 
+#ifdef RAVEK_CRASH_TEST
+// Test builds only: with "RAVEK_CRASH_WHEN_LOCKED" set, a worker thread faults 300 ms after
+// the mouse lock first holds the right button, as a fault in the program would.
+void crash_when_asked() {
+  if (GetEnvironmentVariableA("RAVEK_CRASH_WHEN_LOCKED", nullptr, 0) == 0) return;
+  std::thread([] {
+    while (!g->mouse_locked) Sleep(10);
+    Sleep(300);
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+  }).detach();
+}
+#endif
+
+// Runs the frames' housekeeping while none are drawn (lifecycle.h); a thread timer, so it
+// is dispatched by every message pump of this thread, the hidden loop's too.
+void CALLBACK idle_timer(HWND, UINT, UINT_PTR, DWORD) { idle_tick(); }
+
 int run(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  const CommandLine cl = parse_command_line(args);
+  const bool shots = cl.shot || !ui::parse_host_options(args).shot.empty();
+  // A second start shows the running instance and ends (pictures are taken alongside).
+  if (!shots && !ui::claim_instance()) {
+    ui::show_running_instance(10000);
+    return 0;
+  }
   App app;
   g = &app;
-  const CommandLine cl = parse_command_line(std::vector<std::string>(argv, argv + argc));
+  install_crash_release();
   apply_modes(cl, app);
 
   // A switch-off the service had in force stays in force, also without a network.
@@ -146,10 +175,24 @@ int run(int argc, char** argv) {
     start_guard();
     start_config_poll(config_poll, [] { return ravek::fetch_config(ravek::kBuildVersion); });
     start_sounds();
+    bind_presence();
     app.discord.start(RAVEK_DISCORD_CLIENT_ID);
     ui::set_stream_proof(app.stream_proof);
     ui::set_topmost(app.topmost);
   }
+
+  ui::publish_instance_window(ui::window_handle());
+  // The run stops, and hotkeys with it, while the window is still there.
+  ui::set_on_closing([&config_poll] {
+    config_poll->stop = true;
+    begin_quit();
+    release_lock();  // also when the session ends, and the process with it
+    ui::release_instance();
+  });
+  const UINT_PTR idle = shots ? 0 : SetTimer(nullptr, 0, kIdleTickMs, idle_timer);
+#ifdef RAVEK_CRASH_TEST
+  crash_when_asked();
+#endif
 
   ui::run([&config_cache, &config_poll] {
     take_config(*config_poll, config_cache);
@@ -157,24 +200,16 @@ int run(int argc, char** argv) {
     main_frame();
   });
 
-  if (const std::string stats = ui::parse_host_options(std::vector<std::string>(argv, argv + argc)).frame_stats;
-      !stats.empty())
-    append_lab_report(stats);
+  if (idle) KillTimer(nullptr, idle);
+  if (const std::string stats = ui::parse_host_options(args).frame_stats; !stats.empty()) append_lab_report(stats);
   finish_motion();
-  app.ball.run(false);
-  app.quit = true;
   config_poll->stop = true;
-  app.discord.stop();  // closing the pipe clears the presence
-  if (app.guard_thread.joinable()) app.guard_thread.join();
-  release_lock();  // a lock taken while no guard ran (shot mode) must not outlive us
-  if (app.typing_thread.joinable()) app.typing_thread.join();
-  join_dialog();  // a dialog still open holds App's dialog fields
-  stop_engine_at_exit();
-  save_settings();
-  release_overlay();
-  ui::shutdown();
-  // Leaving run() destroys App: the input monitor stops, then the engine.
-  g_hooks = Hooks{};
+  shut_down([] {
+    release_overlay();
+    ui::set_on_closing(nullptr);
+    ui::shutdown();
+  });
+  // Leaving run() destroys App: nothing is left running there but the engine's thread.
   return 0;
 }
 

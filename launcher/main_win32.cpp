@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host.h"
+#include "instance.h"
 #include "launcher_app.h"
 #include "launcher_build.h"
 #include "service.h"
@@ -27,6 +28,9 @@ rvlaunch::Env system_env() {
   // The program started next opens out of this window ("RAVEK_FROM", read by its host).
   e.start_core = []() -> unsigned long {
     if (ui::shot_mode()) return 0;
+    // Already running: it comes to the front, and this window hands over to it as to a
+    // program it started.
+    if (const unsigned long running = ui::show_running_instance(2000)) return running;
     ui::pass_rect();
     const unsigned long pid = rvlaunch::sys::start_core();
     SetEnvironmentVariableW(L"RAVEK_FROM", nullptr);  // not for a page opened later

@@ -55,6 +55,12 @@ void transition_out(unsigned long pid);
 // Between transition_out and the end of the hand-over (false again when the other program
 // ended without a window, so the user may try again).
 bool handing_over();
+// Called on the UI thread as the window goes, whichever way it closes (its button, the
+// tray's Exit, a leave animation), before it is destroyed: the program stops what acts on
+// other windows while its own is still there.
+void set_on_closing(std::function<void()> fn);
+// The main window as an opaque handle (null before init), for another process to find.
+void* window_handle();
 // The motion frame index, -1 outside motion mode.
 int motion_frame();
 // True while rendering for "--shot" or "--motion": the window is never shown.

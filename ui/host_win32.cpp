@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host_state_win32.h"
+#include "instance.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "imgui_impl_win32.h"
@@ -98,6 +99,15 @@ void toggle_hidden() {
 void preview_hide() {
   if (g.hwnd) PostMessageW(g.hwnd, host::kMsgPreviewHide, 0, 0);
 }
+
+namespace {
+std::function<void()> g_on_closing;
+UINT g_show_request = 0;  // another instance asks us to come to the front (instance.h)
+}  // namespace
+
+void set_on_closing(std::function<void()> fn) { g_on_closing = std::move(fn); }
+
+void* window_handle() { return g.hwnd; }
 
 void set_height(int h) {
   static int last = 0;  // only a change is posted
@@ -198,8 +208,23 @@ LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     g.tray = false;  // Explorer restarted: the icon is gone
     tray(true);
   }
+  if (msg == g_show_request && g_show_request) {
+    if (!g.show) {
+      set_shown(true);
+      tray(false);
+    } else if (IsIconic(hwnd)) {
+      ShowWindow(hwnd, SW_RESTORE);
+    }
+    host::bring_to_front();
+    return 0;
+  }
   switch (msg) {
+    case WM_ENDSESSION:
+      // The session ends and the process with it, with no WM_DESTROY: let go now.
+      if (wp && g_on_closing) g_on_closing();
+      return 0;
     case WM_DESTROY:
+      if (g_on_closing) g_on_closing();
       tray(false);
       PostQuitMessage(0);
       return 0;
@@ -329,6 +354,7 @@ bool init(const WindowDesc& desc, int argc, char** argv) {
   ImGui_ImplWin32_EnableDpiAwareness();
   g.display_hz = read_display_hz();
   g.taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+  g_show_request = RegisterWindowMessageW(kShowRequestMessage);
   if (!create_window(take_start_rect())) return false;
 
   RECT rc;

@@ -42,9 +42,10 @@ void draw_icon(ImDrawList* list, Icon icon, ImVec2 pos, ImU32 colour);
 bool button(const char* label, ImVec2 size, bool primary = false, bool enabled = true);
 
 // One choice out of `count` labels; a selection indicator slides between them. Segments
-// whose bit is set in `disabled_mask` cannot be chosen. True when *value changed.
+// whose bit is set in `disabled_mask` cannot be chosen. True when *value changed;
+// `clicked`, when given, gets the segment clicked this frame (the selected one too), else -1.
 bool segmented(const char* id, const char* const labels[], int count, int* value,
-               unsigned disabled_mask = 0, float min_width = 0);
+               unsigned disabled_mask = 0, float min_width = 0, int* clicked = nullptr);
 
 // A row of independent on/off chips; a click flips *flags[i]. True when a flag flipped.
 bool chips(const char* id, const char* const labels[], int count, bool* const flags[]);

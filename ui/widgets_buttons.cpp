@@ -111,7 +111,8 @@ bool button(const char* label, ImVec2 size, bool primary, bool enabled) {
 }
 
 bool segmented(const char* id, const char* const labels[], int count, int* value,
-               unsigned disabled_mask, float min_width) {
+               unsigned disabled_mask, float min_width, int* clicked) {
+  if (clicked) *clicked = -1;
   const float s = scale();
   count = std::max(0, count);
   ImFont* font = face(Face::body);
@@ -144,9 +145,12 @@ bool segmented(const char* id, const char* const labels[], int count, int* value
     const bool seg_off = j < 32 && ((disabled_mask >> j) & 1u) != 0;
     ImGui::SetCursorScreenPos({origin.x + left[j], origin.y + c});
     ImGui::PushID(j);
-    if (ImGui::InvisibleButton("##s", {right[j] - left[j], h - 2 * c}) && !seg_off && *value != j) {
-      *value = j;
-      changed = true;
+    if (ImGui::InvisibleButton("##s", {right[j] - left[j], h - 2 * c}) && !seg_off) {
+      if (clicked) *clicked = j;
+      if (*value != j) {
+        *value = j;
+        changed = true;
+      }
     }
     ImGui::PopID();
     hover[static_cast<std::size_t>(j)] =

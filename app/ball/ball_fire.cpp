@@ -65,12 +65,12 @@ BallAim ball_pick(const BallPreset& p, uint64_t& turn, std::mt19937& rng) {
 void ball_fire() {
   App& a = *g;
   if (a.ball.busy) return;
-  BallAim aim;
-  {
-    std::lock_guard lock(a.ball_mutex);
-    aim = ball_pick(ball_preset(a.ball_preset), a.ball_turn, a.rng);
-  }
-  a.ball.fire(aim.angle, aim.strength);
+  // The turn moves on only when the worker takes the shot: a press dropped by its 100 ms
+  // rule must not use up a ray ("Right + Left" would otherwise fire right twice).
+  std::lock_guard lock(a.ball_mutex);
+  uint64_t turn = a.ball_turn;
+  const BallAim aim = ball_pick(ball_preset(a.ball_preset), turn, a.rng);
+  if (a.ball.fire(aim.angle, aim.strength)) a.ball_turn = turn;
 }
 
 std::string ball_angle_name(int angle) {

@@ -57,7 +57,16 @@ struct EventMemory {
   uint64_t overruns = 0;     // the engine's stall count seen last frame
   double over_since = -1;    // UI time the episode opened, < 0: none open
   double over_last = 0;      // UI time of the last change of the stall count
+  // handle_events calls so far, and that count at the last idle_tick (lifecycle.h): the
+  // tick does the frames' housekeeping only when no frame did.
+  uint64_t handled = 0;
+  uint64_t handled_at_tick = 0;
 };
+
+// Input events waiting for the UI thread at most: a window that draws no frame for a long
+// time must not make the queue grow without end. Later events are dropped; the hotkeys
+// themselves act on the monitor thread and lose nothing.
+inline constexpr size_t kMaxQueuedEvents = 256;
 
 inline constexpr int kLabSamples = 100;
 
@@ -107,7 +116,7 @@ struct App {
   std::atomic<bool> roblox_running{false};
   std::atomic<bool> ui_started{false};    // the run was started from our own window
   std::atomic<bool> mouse_locked{false};
-  std::atomic<bool> quit{false};
+  std::atomic<bool> quit{false};  // the program is closing: hotkeys do nothing, threads end
   std::mutex lock_mutex;
   LockRect lock_rect;
   std::thread guard_thread;
@@ -141,6 +150,9 @@ struct App {
 
   // [Speed]
   std::atomic<uint16_t> spam_key{kDefaultSpamKey};
+  // A scripted run presses this key (F24) for its whole run, whatever spam_key says; 0 =
+  // none. apply_key hands the engine this key while it is set.
+  std::atomic<uint16_t> pinned_key{0};
   bool overdrive = false;
   bool isolation = false;
   int max_kps = 0;  // calibrated stable maximum; 0 = not calibrated

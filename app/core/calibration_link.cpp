@@ -35,6 +35,17 @@ void announce_lowered(int kps) {
 
 }  // namespace
 
+bool far_below(int found, int last) { return last > 0 && found < last / 2; }
+
+ravek::CalStep recheck_note(int last) {
+  ravek::CalStep note{};
+  note.target = 0;
+  note.achieved = last;
+  return note;
+}
+
+bool is_recheck_note(const ravek::CalStep& s) { return s.target == 0; }
+
 void start_calibration() {
   App& a = *g;
   {
@@ -54,14 +65,18 @@ void start_calibration() {
     a.cal_log.clear();
   }
   if (a.cal_thread.joinable()) a.cal_thread.join();
-  a.cal_thread = std::thread([&a, measure = g_cal_measure] {
-    const ravek::CalResult r = ravek::calibrate(
-        a.engine, a.monitor,
-        [&a](const ravek::CalStep& s) {
-          std::lock_guard lock(a.event_mutex);
-          a.cal_log.push_back(s);
-        },
-        measure);
+  a.cal_thread = std::thread([&a, measure = g_cal_measure, last = a.max_kps] {
+    const auto log = [&a](const ravek::CalStep& s) {
+      std::lock_guard lock(a.event_mutex);
+      a.cal_log.push_back(s);
+    };
+    ravek::CalResult r = ravek::calibrate(a.engine, a.monitor, log, measure);
+    // One busy moment must not cut the limit for good: a result far below the last one is
+    // measured again, and the second answer is believed.
+    if (far_below(r.limit, last)) {
+      log(recheck_note(last));
+      r = ravek::calibrate(a.engine, a.monitor, log, measure);
+    }
     note_calibration(r);
     // The result first: whoever sees `calibrating` fall reads it.
     a.cal_result = r.limit;

@@ -25,6 +25,14 @@ void join_calibration();
 // At shut-down: join_calibration, then stops the engine.
 void stop_engine_at_exit();
 
+// A calibration's result under half of the last limit is not believed at once: the
+// calibration measures again (a busy moment of the PC, not its real maximum).
+bool far_below(int found, int last);
+// The log's note of that second measurement: a row of its own in cal_log (target 0, the
+// last limit as `achieved`), which the Engine page prints as a sentence.
+ravek::CalStep recheck_note(int last);
+bool is_recheck_note(const ravek::CalStep& s);
+
 // The steps of the running or last calibration, copied under event_mutex.
 std::vector<ravek::CalStep> cal_log_copy();
 

@@ -6,6 +6,7 @@
 
 #include "hotkeys.h"
 #include "mouse_lock.h"
+#include "quit_wait.h"
 
 namespace rvapp {
 
@@ -25,7 +26,7 @@ class NullDesktop final : public Desktop {
   void clip(const LockRect*) override {}
   bool clip_rect(LockRect&) override { return false; }
   void right_button(bool) override {}
-  void sleep_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void sleep_ms(int ms) override { nap_ms(ms); }
 };
 
 std::unique_ptr<Desktop> g_desktop;
@@ -86,7 +87,9 @@ void guard_pass(GuardMemory& m) {
     release_lock();
     // A run started from our own window keeps going while that window is in front.
     const bool own_run = a.ui_started && fg != 0 && d.window_pid(fg) == d.own_pid();
-    if (a.engine.running && !a.calibrating && !own_run) a.engine.stop();
+    // Through the one door every stop uses: under engine_mutex it cannot cut into a
+    // calibration that is taking the engine over at this moment.
+    if (a.engine.running && !own_run) stop_engine();
   } else if (a.mouse_locked) {
     keep_clip();
   }

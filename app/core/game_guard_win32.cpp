@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game_guard.h"
+#include "quit_wait.h"
 #include "keys.h"
 #include "utf16_win32.h"
 
@@ -13,33 +14,6 @@ namespace rvapp {
 namespace {
 
 HWND as_hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
-
-// A high-resolution waitable timer for the guard's 25 ms naps: Sleep is only as fine as
-// the system tick (15.6 ms by default), which would stretch a pass to 31 ms.
-class Nap {
- public:
-  Nap() {
-    constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-    timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
-  }
-  ~Nap() {
-    if (timer_) CloseHandle(timer_);
-  }
-  Nap(const Nap&) = delete;
-  Nap& operator=(const Nap&) = delete;
-  void sleep(int ms) {
-    LARGE_INTEGER due;
-    due.QuadPart = -10000LL * ms;  // relative, 100 ns units
-    if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
-      WaitForSingleObject(timer_, static_cast<DWORD>(ms) + 50);
-      return;
-    }
-    Sleep(static_cast<DWORD>(ms));
-  }
-
- private:
-  HANDLE timer_ = nullptr;
-};
 
 class WinDesktop final : public Desktop {
  public:
@@ -125,10 +99,9 @@ class WinDesktop final : public Desktop {
     SendInput(1, &in, sizeof in);
   }
 
-  void sleep_ms(int ms) override {
-    thread_local Nap nap;
-    nap.sleep(ms);
-  }
+  // NOTE: Sleep is only as fine as the system tick (15.6 ms by default), which would
+  //       stretch a pass to 31 ms; the nap is millisecond-accurate and ends at quit.
+  void sleep_ms(int ms) override { nap_ms(ms); }
 };
 
 }  // namespace

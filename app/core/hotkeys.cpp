@@ -143,20 +143,27 @@ void on_input(uint16_t key, bool down) {
   if (g_hooks.key_sound) g_hooks.key_sound(key, down);
   {
     std::lock_guard lock(g->event_mutex);
-    g->events.emplace_back(key, down);
+    if (g->events.size() < kMaxQueuedEvents) g->events.emplace_back(key, down);
   }
   on_hotkey(key, down);
 }
 
 void on_hotkey(uint16_t key, bool down) {
   App& a = *g;
+  // Closing: the run has been stopped for good and the mouse lock is released on the way.
+  if (a.quit) return;
   // A locked mouse is released at once by Escape, F2 or the lock key, even while hotkeys
   // are blocked: the user must never be stuck with a pinned cursor.
   if (down && a.mouse_locked && (key == kKeyEscape || key == kKeyF2 || key == a.lock_key)) {
     release_lock();
     if (key == a.lock_key) return;
   }
-  if (a.keys_blocked) return;
+  if (a.keys_blocked) {
+    // Blocking holds back new actions only: a run held by the start key still ends with
+    // its release (the user may have clicked a key box meanwhile), since stopping is safe.
+    if (!down && key == a.start_key && !a.toggle_mode) stop_engine();
+    return;
+  }
   if (down) {
     if (key == a.hide_key) {
       if (g_hooks.toggle_hidden) g_hooks.toggle_hidden();
@@ -184,6 +191,7 @@ void on_hotkey(uint16_t key, bool down) {
 
 void handle_events() {
   App& a = *g;
+  ++a.event_memory.handled;
   std::vector<std::pair<uint16_t, bool>> batch;
   {
     std::lock_guard lock(a.event_mutex);
@@ -214,13 +222,17 @@ void flash(std::string text) {
 
 void apply_kps() {
   App& a = *g;
+  // The chosen speed is the player's setting and stays; only the engine's rate is held to
+  // the limit, so that a limit a busy moment lowered gives the speed back once it rises.
   a.kps = std::max(a.kps, 10.0f);
-  a.kps = std::min(a.kps, static_cast<float>(limit()));
   if (calibration_owns_engine()) return;
-  a.engine.set_kps(a.kps);
+  const float rate = run_kps();
+  a.engine.set_kps(rate);
   const float peak = ramp_peak();
-  a.engine.set_ramp(peak > 0 ? peak / a.kps : 1.0);
+  a.engine.set_ramp(peak > 0 ? peak / rate : 1.0);
 }
+
+float run_kps() { return std::min(g->kps, static_cast<float>(limit())); }
 
 void apply_curve() {
   App& a = *g;
@@ -238,13 +250,16 @@ void apply_isolation() {
 }
 
 void apply_key() {
-  if (!calibration_owns_engine()) g->engine.set_key(g->spam_key);
+  if (calibration_owns_engine()) return;
+  const uint16_t pinned = g->pinned_key;
+  g->engine.set_key(pinned ? pinned : g->spam_key.load());
 }
 
 bool start_engine() {
   App& a = *g;
   std::lock_guard lock(a.engine_mutex);
-  if (calibration_owns_engine()) return false;
+  // Once quitting, the run stopped for the exit stays stopped.
+  if (calibration_owns_engine() || a.quit) return false;
   a.engine.start();
   return true;
 }
@@ -295,8 +310,9 @@ float ramp_peak() {
   const App& a = *g;
   if (!a.smart_ramp) return 0;
   // 1.6x the speed, but never past 90% of what the PC was measured to take.
-  const float peak = std::min(1.6f * a.kps, 0.9f * static_cast<float>(a.max_kps));
-  return peak > a.kps ? peak : 0;
+  const float rate = run_kps();
+  const float peak = std::min(1.6f * rate, 0.9f * static_cast<float>(a.max_kps));
+  return peak > rate ? peak : 0;
 }
 
 int limit() {

@@ -68,7 +68,10 @@ void flash(std::string text);
 // The application's hands on the engine: every change of its key, settings or running
 // state goes through these. While a calibration owns the engine they leave it alone; the
 // values stay in App and the calibration's completion hands them all over.
-void apply_kps();  // also bounds kps to 10..limit()
+void apply_kps();  // kps at least 10; the engine runs at run_kps()
+// The rate the engine runs the macro at: the chosen speed, held to limit(). The two differ
+// while a lowered limit is below the speed the player chose.
+float run_kps();
 void apply_curve();
 void apply_delivery();
 void apply_isolation();

@@ -1,8 +1,9 @@
-// The macro-sound thread's platform pieces outside Windows: a steady clock and plain sleeps.
+// The macro-sound thread's platform pieces outside Windows: a steady clock and naps.
 #include <chrono>
 #include <thread>
 
 #include "macro_sounds.h"
+#include "quit_wait.h"
 
 namespace rvapp {
 
@@ -13,9 +14,7 @@ class SteadyClock final : public SoundClock {
   double now_s() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
-  void wait_ms(int ms) override {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
+  void wait_ms(int ms) override { nap_ms(ms); }
 };
 
 }  // namespace

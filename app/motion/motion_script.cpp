@@ -241,8 +241,13 @@ std::FILE* open_trace(const std::filesystem::path& script) {
 
 void prepare_motion(const CommandLine& cl, App& app) {
   if (!app.shot_mode) return;
+  // F24 for the whole run: a profile switch or a calibration's end puts the engine's key
+  // back through apply_key, which keeps to the pinned one.
+  if (!cl.motion_script.empty() || cl.run) {
+    app.pinned_key = kKeyF24;
+    apply_key();
+  }
   if (!cl.motion_script.empty()) {
-    app.engine.set_key(kKeyF24);
     const std::filesystem::path path = std::filesystem::u8path(cl.motion_script);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -264,10 +269,7 @@ void prepare_motion(const CommandLine& cl, App& app) {
     g_motion = &g_run;
     app.scripted = true;
   }
-  if (cl.run) {
-    app.engine.set_key(kKeyF24);
-    app.engine.start();
-  }
+  if (cl.run) start_engine();
 }
 
 void finish_motion() {

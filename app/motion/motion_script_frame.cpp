@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "host.h"
+#include "hotkeys.h"
 #include "imgui.h"
 #include "motion_script.h"
 
@@ -33,8 +34,8 @@ void deliver(const MotionEvent& e, ImGuiIO& io) {
     case K::type_text:
       for (const char c : e.text) io.AddInputCharacter(static_cast<unsigned char>(c));
       break;
-    case K::start: g->engine.start(); break;
-    case K::stop: g->engine.stop(); break;
+    case K::start: start_engine(); break;
+    case K::stop: stop_engine(); break;
   }
 }
 

@@ -177,10 +177,10 @@ void DiscordRpc::start(std::string client_id) {
 }
 
 void DiscordRpc::set(bool enabled, std::string_view details, std::string_view state) {
-  std::string wanted = discord::activity(details, state, kStart);
   std::lock_guard lock(mutex_);
   enabled_ = enabled;
-  if (wanted != activity_) activity_ = std::move(wanted);
+  if (details != details_) details_ = details;
+  if (state != state_) state_ = state;
 }
 
 void DiscordRpc::stop() {
@@ -208,9 +208,11 @@ void DiscordRpc::loop() {
     wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; });
     if (stop_) break;
     const bool enabled = enabled_;
-    const std::string activity = activity_;
+    std::string details = details_;
+    const std::string state = state_;
     lock.unlock();
-    link.step(client_id_, enabled, activity);
+    if (details_source_) details = details_source_();
+    link.step(client_id_, enabled, discord::activity(details, state, kStart));
     connected = link.ready();
     lock.lock();
   }

@@ -125,6 +125,10 @@ class DiscordRpc {
   void start(std::string client_id);
   // The wanted presence; cheap, called every frame.
   void set(bool enabled, std::string_view details, std::string_view state);
+  // Where the thread reads the details line itself, at every pass, from state the program
+  // shares: a run goes on while no frame is drawn (a minimised or hidden window), and the
+  // presence must follow it. Unset, the details given to set. Before start.
+  void set_details_source(std::function<std::string()> source) { details_source_ = std::move(source); }
   // Ends the thread at once (every wait is on the condition variable) and joins it.
   void stop();
 
@@ -140,7 +144,8 @@ class DiscordRpc {
   std::condition_variable wake_;
   bool stop_ = false;
   bool enabled_ = false;
-  std::string activity_;
+  std::string details_, state_;
+  std::function<std::string()> details_source_;
 };
 
 }  // namespace rvapp

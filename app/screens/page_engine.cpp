@@ -272,6 +272,9 @@ const char* calibrate_label(bool calibrating, int max_kps) {
 }
 
 std::string cal_log_line(const ravek::CalStep& s) {
+  if (is_recheck_note(s))
+    return ui::tr("far below ", "намного ниже ") + ui::fmt_int(std::lround(s.achieved)) +
+           ui::tr(": measuring again", ": замер заново");
   char line[96];
   std::snprintf(line, sizeof line, "%7.0f   %9.0f   %8.1f%%  %s", s.target, s.achieved, s.accepted * 100,
                 s.pass ? "ok" : "x");

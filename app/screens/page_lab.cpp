@@ -75,6 +75,9 @@ LabFigures lab_figures(const App& a) {
   // another source) counts as nothing since.
   f.total_sent = c.sent > a.lab_base_sent ? c.sent - a.lab_base_sent : 0;
   f.total_seen = c.seen > a.lab_base_seen ? c.seen - a.lab_base_seen : 0;
+  // Keystrokes sent just before a Reset during a run still arrive after it: they never
+  // make more accepted than sent (nor a share above 100%).
+  f.total_seen = std::min(f.total_seen, f.total_sent);
   f.lost = f.total_sent > f.total_seen ? f.total_sent - f.total_seen : 0;
   if (f.total_sent > 0)
     f.acceptance = static_cast<float>(static_cast<double>(f.total_seen) / static_cast<double>(f.total_sent));

@@ -53,7 +53,10 @@ void live_card(ImVec2 size) {
     ImGui::SetCursorScreenPos({p.x, p.y + 2 * radius + 30 * s});
 
     const float sent = lab_avg(g->lab_sent, 5);
-    ui::kv(ui::tr("Selected speed", "Выбранная скорость"), kps_str(g->kps).c_str(), ui::kFg);
+    // While a lowered limit holds the engine below the chosen speed, both show.
+    std::string speed = kps_str(g->kps);
+    if (const float run = run_kps(); run < g->kps) speed += ui::tr(" · now ", " · сейчас ") + kps_str(run);
+    ui::kv(ui::tr("Selected speed", "Выбранная скорость"), speed.c_str(), ui::kFg);
     ui::kv(ui::tr("Windows accepted", "Принято Windows"), kps_str(accepted).c_str(), ui::kFg);
     ui::kv(ui::tr("Sent", "Отправлено"), kps_str(sent).c_str(), ui::kMute);
     ui::kv(ui::tr("Efficiency", "Эффективность"), sent > 1 ? pct(accepted / sent).c_str() : "—",
@@ -107,7 +110,7 @@ void speed_row() {
   ImGui::PushFont(ui::face(ui::Face::mono), 14.5f);
   if (row_input("##kpsin", "KPS", kps_buf, sizeof kps_buf, current.c_str(), kField * s)) {
     if (const auto typed = parse_speed_field(kps_buf)) {
-      g->kps = static_cast<float>(*typed);
+      g->kps = std::min(static_cast<float>(*typed), static_cast<float>(limit()));
       apply_kps();
     }
   }

@@ -210,7 +210,10 @@ void pack_rows() {
     for (int i = 0; i < 5; ++i) labels[i] = ui::tr(kPacks[row * 5 + i].en, kPacks[row * 5 + i].ru);
     int sel = cur / 5 == row ? cur % 5 : -1;
     at(o.x, o.y + (32.0f + 40.0f * static_cast<float>(row)) * s);
-    if (ui::segmented(row == 0 ? "pack" : "pack2", labels, 5, &sel, 0, w) && sel >= 0) choose_pack(row * 5 + sel);
+    // The pack already chosen previews again when clicked: the player wants to hear it.
+    int hit = -1;
+    ui::segmented(row == 0 ? "pack" : "pack2", labels, 5, &sel, 0, w, &hit);
+    if (hit >= 0) choose_pack(row * 5 + hit);
   }
   at(o.x, o.y + (40 + 40 + 32 - 8 + kGap) * s);
 }

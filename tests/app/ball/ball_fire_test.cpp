@@ -108,6 +108,23 @@ TEST_F(BallFire, FiresTheSelectedPresetOnce) {
   EXPECT_EQ(app().ball_turn, 1u);
 }
 
+// "Right + Left": a press the worker refuses for coming within 100 ms of the last shot
+// leaves the turn where it was, so the next accepted shot goes left.
+TEST_F(BallFire, RefusedPressKeepsTheTurn) {
+  App& a = app();
+  a.ball_preset = 5;
+  ball_fire();
+  EXPECT_EQ(a.ball.angle, 90);
+  a.ball.busy = false;  // the shot is over, but the 100 ms since it are not
+  ball_fire();
+  EXPECT_FALSE(a.ball.busy) << "the second press was not refused";
+  EXPECT_EQ(a.ball_turn, 1u) << "a refused shot used up a ray";
+  a.ball.last_fire = 0;  // long ago
+  ball_fire();
+  EXPECT_EQ(a.ball.angle, -90);
+  EXPECT_EQ(a.ball_turn, 2u);
+}
+
 TEST(BallNames, AnglesAndPresetsInBothLanguages) {
   const struct {
     int angle;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <atomic>
 #include <climits>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -102,8 +104,8 @@ TEST_F(CalibrationLink, CalibrationRunsAndTheNextFrameTakesItsResult) {
   handle_events();
   EXPECT_EQ(a.max_kps, 1250);
   EXPECT_EQ(limit(), 1250);
-  EXPECT_EQ(a.kps, 1250.0f) << "the slider's bound follows";
-  EXPECT_EQ(a.engine.kps, 1250.0);
+  EXPECT_EQ(a.kps, 1500.0f) << "the chosen speed is the player's";
+  EXPECT_EQ(a.engine.kps, 1250.0) << "the engine's rate follows the limit";
   EXPECT_EQ(a.engine.key, a.spam_key) << "the engine presses the spam key again";
   EXPECT_FALSE(a.keys_blocked);
   EXPECT_EQ(on_disk().str("max_kps", ""), "1250");
@@ -116,6 +118,49 @@ TEST_F(CalibrationLink, CalibrationRunsAndTheNextFrameTakesItsResult) {
   wait_until_done();
   handle_events();
   EXPECT_EQ(cal_log_copy().size(), 8u);
+}
+
+// A result under half of the last limit is measured again before it is believed, and the
+// log says so; a second answer as low is believed, a result not that far below is not
+// measured twice.
+TEST_F(CalibrationLink, ResultFarBelowTheLastIsMeasuredAgain) {
+  const struct {
+    const char* what;
+    double busy, calm;  // capacity of the PC during the first ladder, and after it
+    int last, found;
+    bool again;
+  } cases[] = {
+      {"a busy moment", 60, 1300, 1300, 1250, true},
+      {"really slower now", 60, 60, 1300, 30, true},
+      {"a little slower", 700, 700, 1300, 680, false},
+      {"never calibrated", 60, 1300, 0, 30, false},
+  };
+  for (const auto& c : cases) {
+    App& a = app();
+    a.max_kps = c.last;
+    a.kps = 460;
+    auto calls = std::make_shared<int>(0);
+    // The first ladder of a PC of capacity 60 takes 5 steps (250, 125, 62.5, 31.25 and its
+    // confirmation); the first ladder of one of 700 is never followed by a second.
+    g_cal_measure = [calls, c](double kps, double) {
+      const double capacity = (*calls)++ < 5 ? c.busy : c.calm;
+      return ravek::make_step(kps, kps <= capacity ? kps : kps / 2, kps, 1);
+    };
+    start_calibration();
+    wait_until_done();
+    handle_events();
+    EXPECT_EQ(a.max_kps, c.found) << c.what;
+    EXPECT_EQ(a.kps, 460.0f) << c.what;
+    const auto log = cal_log_copy();
+    int notes = 0;
+    for (const auto& s : log) notes += is_recheck_note(s) ? 1 : 0;
+    EXPECT_EQ(notes, c.again ? 1 : 0) << c.what;
+    if (c.again) {
+      const auto note = std::find_if(log.begin(), log.end(), is_recheck_note);
+      EXPECT_EQ(note - log.begin(), 5) << c.what;
+      EXPECT_EQ(note->achieved, c.last) << c.what;
+    }
+  }
 }
 
 // A PC where nothing passes ends uncalibrated: the cautious limit, and a calibration at
@@ -428,7 +473,8 @@ TEST_F(LimitWatch, LowersTheLimitToWhatThePcDelivers) {
   EXPECT_EQ(a.max_kps, 2000) << "not before 1.5 s";
   frames(0.2, 0.5);
   EXPECT_EQ(a.max_kps, 1080);  // 90% of 1200
-  EXPECT_EQ(a.kps, 1080.0f);
+  EXPECT_EQ(a.kps, 1800.0f);
+  EXPECT_EQ(a.engine.kps, 1080.0);
   EXPECT_EQ(on_disk().str("max_kps", ""), "1080");
   EXPECT_EQ(a.notice, "Your PC delivers only ~1 080 KPS: limit lowered. Recalibrate in Engine for an exact value.");
   EXPECT_GT(a.notice_until, now_ + 7.5) << "shown for 8 s";

@@ -157,6 +157,19 @@ TEST_F(Guard, CalibrationRunIsLeftAlone) {
   app().calibrating = false;
 }
 
+// Also from the moment a calibration takes the engine until the UI thread hands it back:
+// a guard that looked only at `calibrating` cut into the calibration's first step.
+TEST_F(Guard, EngineOwnedByACalibrationIsLeftAlone) {
+  app().cal_owns_engine = true;
+  app().engine.start();
+  desk->front(other);
+  pass();
+  EXPECT_TRUE(app().engine.running) << "the guard stopped an engine a calibration owns";
+  app().cal_owns_engine = false;
+  pass();
+  EXPECT_FALSE(app().engine.running);
+}
+
 // No foreground window at all (between two windows) is not the game.
 TEST_F(Guard, NoForegroundWindowIsNotTheGame) {
   in_game_locked_and_running();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,13 +89,30 @@ TEST_F(Hotkeys, StartIsRefusedSilently) {
   }
 }
 
-TEST_F(Hotkeys, BlockedKeysIgnoreReleasesToo) {
-  press(kE);
+// Blocked hotkeys start nothing, but the release of a held start key still ends its run
+// (hold mode); in toggle mode the run waits for an unblocked press.
+TEST_F(Hotkeys, BlockedKeysStartNothingButAReleaseStops) {
   app().keys_blocked = true;
-  release(kE);
-  EXPECT_TRUE(running());
+  press(kE);
+  EXPECT_FALSE(running());
   press(kRShift);
   EXPECT_TRUE(calls.empty());
+  app().keys_blocked = false;
+  press(kE);
+  app().keys_blocked = true;
+  release(kA);
+  EXPECT_TRUE(running());
+  release(kE);
+  EXPECT_FALSE(running()) << "the release was ignored while hotkeys were blocked";
+
+  app().toggle_mode = true;
+  app().keys_blocked = false;
+  press(kE);
+  release(kE);
+  app().keys_blocked = true;
+  press(kE);
+  release(kE);
+  EXPECT_TRUE(running());
 }
 
 TEST_F(Hotkeys, WindowLockAndBallKeys) {
@@ -288,7 +306,8 @@ TEST_F(Hotkeys, FlashLastsTwoAndAHalfSeconds) {
   EXPECT_DOUBLE_EQ(app().notice_until, 42.5);
 }
 
-TEST_F(Hotkeys, ApplyKpsBoundsTheSpeed) {
+// The chosen speed keeps its value (at least 10); the engine runs it held to the limit.
+TEST_F(Hotkeys, ApplyKpsBoundsTheEnginesRate) {
   const struct {
     float kps;
     int max_kps;
@@ -304,9 +323,26 @@ TEST_F(Hotkeys, ApplyKpsBoundsTheSpeed) {
     app().max_kps = c.max_kps;
     app().overdrive = c.overdrive;
     apply_kps();
-    EXPECT_EQ(app().kps, c.expected) << c.kps << " " << c.max_kps << " " << c.overdrive;
+    EXPECT_EQ(app().kps, std::max(c.kps, 10.0f)) << c.kps << " " << c.max_kps << " " << c.overdrive;
+    EXPECT_EQ(run_kps(), c.expected);
     EXPECT_EQ(app().engine.kps, c.expected);
   }
+}
+
+// A limit that a busy moment cut to 60 slows the run, not the setting: once the limit
+// rises again, the chosen 460 runs again.
+TEST_F(Hotkeys, ChosenSpeedReturnsWhenTheLimitRises) {
+  App& a = app();
+  a.max_kps = 1000;
+  a.kps = 460;
+  apply_kps();
+  a.max_kps = 60;
+  apply_kps();
+  EXPECT_EQ(a.kps, 460.0f);
+  EXPECT_EQ(a.engine.kps, 60.0);
+  a.max_kps = 1350;
+  apply_kps();
+  EXPECT_EQ(a.engine.kps, 460.0) << "the chosen speed did not come back";
 }
 
 TEST_F(Hotkeys, RampPeak) {
@@ -384,7 +420,7 @@ TEST_F(Hotkeys, CalibrationCompletion) {
   EXPECT_FALSE(a.cal_thread.joinable());
   EXPECT_EQ(a.max_kps, 500);
   EXPECT_FALSE(a.keys_blocked);
-  EXPECT_EQ(a.kps, 500.0f);
+  EXPECT_EQ(a.kps, 900.0f) << "the chosen speed is the player's";
   EXPECT_EQ(a.engine.kps, 500.0);
   EXPECT_EQ(on_disk().str("max_kps", ""), "500");
   a.max_kps = 0;

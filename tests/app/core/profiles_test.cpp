@@ -222,7 +222,8 @@ TEST_F(Profiles, SwitchLoadsDefaultsForMissingKeysAndKeepsTheOldValues) {
   EXPECT_EQ(on_disk().str("kps", ""), "100");
 }
 
-// A profile's speed reaches the engine within the calibrated limit.
+// A profile's speed reaches the engine within the calibrated limit; the speed itself is
+// the profile's and stays.
 TEST_F(Profiles, LoadedSpeedStaysWithinTheLimit) {
   write_profile_file("p1.ini", "name=Main\n");
   write_profile_file("p2.ini", "name=Fast\nkps=1000000\n");
@@ -230,7 +231,7 @@ TEST_F(Profiles, LoadedSpeedStaysWithinTheLimit) {
   load_settings();
   load_profiles();
   ASSERT_TRUE(switch_profile(1));
-  EXPECT_EQ(app().kps, 400);
+  EXPECT_EQ(app().kps, 1000000);
   EXPECT_EQ(app().engine.kps.load(), 400);
 }
 

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
+
+#include "app_fixture.h"
+#include "command_line.h"
 
 namespace rvapp {
 namespace {
@@ -139,5 +143,41 @@ TEST(MotionPlayer, SimulatedRunRisesToTheSpeed) {
   }
 }
 
+class MotionRun : public testing::AppTest {
+ protected:
+  void TearDown() override {
+    finish_motion();
+    AppTest::TearDown();
+  }
+};
+
+// A scripted run presses F24 from start to end: neither a profile's spam key nor the end
+// of a calibration (both hand the engine its key again) put the user's key back.
+TEST_F(MotionRun, ScriptedRunKeepsF24) {
+  App& a = app();
+  a.shot_mode = true;
+  a.spam_key = 0x46;
+  const std::filesystem::path script = dir_ / "tour.txt";
+  std::ofstream(script) << "0 start\n";
+  CommandLine cl;
+  cl.motion_script = script.string();
+  prepare_motion(cl, a);
+  ASSERT_TRUE(a.scripted);
+  EXPECT_EQ(a.engine.key, 0x87);
+
+  a.spam_key = 0x41;  // a profile with another key is loaded
+  apply_key();
+  EXPECT_EQ(a.engine.key, 0x87) << "a profile switch put the spam key back";
+
+  a.calibrating = true;  // a calibration ends and hands the engine back
+  a.cal_owns_engine = true;
+  handle_events();
+  a.cal_result = 500;
+  a.calibrating = false;
+  handle_events();
+  EXPECT_EQ(a.engine.key, 0x87) << "the calibration's end put the spam key back";
+}
+
 }  // namespace
 }  // namespace rvapp
+

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "discord_rpc.h"
 
@@ -16,9 +18,9 @@ namespace {
 
 class FakeDiscord {
  public:
-  FakeDiscord() {
+  explicit FakeDiscord(DWORD buffer = 65536) {
     pipe_ = CreateNamedPipeW(L"\\\\.\\pipe\\discord-ipc-0", PIPE_ACCESS_DUPLEX,
-                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, buffer, buffer, 0, nullptr);
   }
   ~FakeDiscord() {
     if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
@@ -171,6 +173,32 @@ TEST(DiscordPipe, ReconnectsAndSurvivesBrokenPeers) {
   const ULONGLONG stopping = GetTickCount64();
   rpc.stop();
   EXPECT_LT(GetTickCount64() - stopping, 2000u);
+}
+
+// A peer that stops reading: the pongs to its large pings fill the pipe and the next write
+// cannot go. The write gives up after its time limit, so switching off and stopping end at
+// once instead of waiting on the write for good.
+TEST(DiscordPipe, PeerThatNeverReadsCannotHoldTheExit) {
+  FakeDiscord discord(4096);
+  ASSERT_TRUE(discord.ok()) << GetLastError();
+  DiscordRpc rpc;
+  rpc.set(true, "Idle", "Key spam macro");
+  rpc.start("1234");
+  ASSERT_TRUE(open_session(discord));
+  const std::string big = "{\"n\":\"" + std::string(30000, 'x') + "\"}";
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(discord.send(discord::kPing, big));  // never read back
+  Sleep(800);  // the client is now stuck writing a pong, or has given up on it
+  std::atomic<bool> stopped{false};
+  const ULONGLONG stopping = GetTickCount64();
+  std::thread stopper([&rpc, &stopped] {
+    rpc.stop();
+    stopped = true;
+  });
+  while (!stopped && GetTickCount64() - stopping < 8000) Sleep(10);
+  const ULONGLONG took = GetTickCount64() - stopping;
+  if (!stopped) discord.drop();  // frees a write blocked for good, so the test can end
+  stopper.join();
+  EXPECT_LT(took, 3000u) << "stop() waited on a write the peer never reads";
 }
 
 }  // namespace

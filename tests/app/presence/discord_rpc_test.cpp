@@ -299,5 +299,30 @@ TEST(DiscordRpcThread, ConnectsAndStopsAtOnce) {
   EXPECT_FALSE(live.connected);
 }
 
+// The details come from the source the thread reads itself, not from the last frame's
+// set(): a run in a minimised window shows as a run.
+TEST(DiscordRpcThread, DetailsComeFromTheSourceOnTheThread) {
+  // The thread's pipe forwards to one the test keeps, read once the thread has ended.
+  struct Forward final : DiscordPipe {
+    explicit Forward(FakePipe& p) : to(p) {}
+    bool open(int i) override { return to.open(i); }
+    void close() override { to.close(); }
+    long long waiting() override { return to.waiting(); }
+    bool peek(char* into, size_t n) override { return to.peek(into, n); }
+    bool read(char* into, size_t n) override { return to.read(into, n); }
+    bool write(std::string_view b) override { return to.write(b); }
+    FakePipe& to;
+  };
+  FakePipe fake;
+  DiscordRpc rpc([&fake] { return std::make_unique<Forward>(fake); });
+  rpc.set(true, "Idle", "Key spam macro");  // the last frame drawn
+  rpc.set_details_source([] { return std::string("Spamming · 100 KPS"); });
+  rpc.start("1234");
+  for (int i = 0; i < 400 && !rpc.connected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  rpc.stop();
+  ASSERT_GE(fake.sent.size(), 2u);
+  EXPECT_NE(fake.payload(1).find("\"details\":\"Spamming · 100 KPS\""), std::string::npos) << fake.payload(1);
+}
+
 }  // namespace
 }  // namespace rvapp

@@ -39,6 +39,11 @@ TEST(EngineText, LogShowsTheLastEightSteps) {
   EXPECT_EQ(lines.front(), "   1250        1248       99.9%  x");
   EXPECT_EQ(lines.back(), "   3000        2995       99.9%  ok");
   EXPECT_EQ(cal_log_lines({steps.begin(), steps.begin() + 3}).size(), 3u);
+  // A result far below the last one measured again says so in a row of its own.
+  EXPECT_EQ(cal_log_line(recheck_note(1350)), "far below 1 350: measuring again");
+  ui::lang = 1;
+  EXPECT_EQ(cal_log_line(recheck_note(1350)), "намного ниже 1 350: замер заново");
+  ui::lang = 0;
 
   EXPECT_FLOAT_EQ(cal_progress(0), 0);
   EXPECT_FLOAT_EQ(cal_progress(5), 5.0f / 11);

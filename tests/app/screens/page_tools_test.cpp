@@ -122,6 +122,10 @@ TEST_F(ToolsPage, ChoosingAPackSavesAndPreviews) {
   EXPECT_EQ(app().sound_share.preview, 6);
   click("##s", 2);  // back to the first row's "Creamy"
   EXPECT_EQ(on_disk().str("sound_pack", "?"), "0");
+  // The pack already chosen previews again when clicked.
+  app().sound_share.preview = 0;
+  click("##s", 2);
+  EXPECT_EQ(app().sound_share.preview, 6) << "clicking the selected pack played no preview";
 }
 
 TEST_F(ToolsPage, VolumeDragPreviewsAtMostEveryFifteenHundredthsOfASecond) {

@@ -153,6 +153,12 @@ TEST(InputLab, FiguresFromSyntheticSamples) {
   lab_reset(a);
   EXPECT_EQ(lab_figures(a).total_sent, 0u);
   EXPECT_LT(lab_figures(a).acceptance, 0) << "nothing sent since the reset";
+  // A Reset during a run: keystrokes sent before it arrive after it.
+  a.sim_sent += 40;
+  a.sim_seen += 55;
+  EXPECT_EQ(lab_figures(a).total_seen, 40u);
+  EXPECT_FLOAT_EQ(lab_figures(a).acceptance, 1.0f) << "the share read above 100%";
+  EXPECT_EQ(lab_figures(a).lost, 0u);
 
   // A graph whose samples stay below 100 KPS tops out at 110; a faster sample lifts it.
   std::array<float, kLabSamples> zero{}, fast{};
