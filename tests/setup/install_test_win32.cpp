@@ -345,7 +345,7 @@ TEST_F(SetupTest, ReinstallThroughAnotherNameOfTheSameFolderKeepsIt) {
   names.push_back({"back to the first name", c_path});
   for (const auto& [what, other] : names) {
     SCOPED_TRACE(what);
-    ASSERT_TRUE(shoot("done-same-folder", quoted(installer('a')) + L" --dir " + quoted(other), click(kPrimary, 2)));
+    ASSERT_TRUE(shoot("done-same-folder", quoted(installer('a')) + L" --dir " + quoted(fs::path(other)), click(kPrimary, 2)));
     for (const char* name : {"ravek.exe", "ravek-core.exe", "THIRD-PARTY-NOTICES.txt", "uninstall.exe"})
       EXPECT_TRUE(fs::exists(dir / name)) << name << " was removed as if it were the old copy";
   }
@@ -577,7 +577,7 @@ TEST_F(SetupTest, UninstallKeepsTheEntryWhileFilesRemainAndTheUsersOwnFolder) {
 std::string unix_path(const fs::path& p) {
   using UnixName = char*(CDECL*)(LPCWSTR);
   const auto unix_name =
-      reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+      reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   char* u = unix_name ? unix_name(p.c_str()) : nullptr;
   const std::string out = u ? u : "";
   if (u) HeapFree(GetProcessHeap(), 0, u);
@@ -622,7 +622,9 @@ TEST_F(SetupTest, WipeLeavesWhatALinkPointsAt) {
   EXPECT_TRUE(eventually([&] { return !fs::exists(first_dir()) && !fs::exists(data_dir() / "settings.ini"); }, 180s));
   EXPECT_EQ(read_file(outside / "keep.txt"), "keep") << "the wipe went through the link";
   // NOTE: Wine cannot remove a Unix link to a folder that holds files: it stays there.
-  if (!under_wine()) EXPECT_FALSE(fs::exists(data_dir()));
+  if (!under_wine()) {
+    EXPECT_FALSE(fs::exists(data_dir()));
+  }
   if (is_link(data_dir() / L"linked")) run_unix("/bin/rm " + unix_path(data_dir()) + "/linked");
   RemoveDirectoryW(data_dir().c_str());
 }
