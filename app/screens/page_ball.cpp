@@ -179,7 +179,7 @@ void ball_card(ImVec2 size) {
                "##bhiton", g->ball.hit);
     key_row(ui::tr("Hit key", "Клавиша удара"),
             ui::tr("What the game hits or blocks with. Any key or mouse button; LMB by default.",
-                   "Чем в игре бьют или блокируют. Любая клавиша или кнопка мыши; по умолчанию ЛКМ."),
+                   "Чем в игре бьют или блокируют. Любая клавиша или кнопка мыши; по умолчанию LMB."),
             "##bhit", g->ball.hit_key, kRebindBallHit);
     ImGui::Dummy({0, 8 * ui::scale()});
     const bool notice = !g->notice.empty() && ui_time() < g->notice_until;
@@ -425,7 +425,13 @@ void picker(ImVec2 o, ImVec2 size) {
                                origin.y + static_cast<float>(i / 3) * (kTileH * s + gap)});
     tile(i, tw);
   }
-  ImGui::Dummy({1, gap});
+  // Room below the last row only when the rows scroll: tiles that fit show no scrollbar.
+  const int rows = (n + 2) / 3;
+  const float rows_h = static_cast<float>(rows) * (kTileH * s + gap) - gap;
+  if (rows_h > ImGui::GetWindowHeight()) {
+    ImGui::SetCursorScreenPos({origin.x, origin.y + rows_h + gap});
+    ImGui::Dummy({1, gap});
+  }
   ui::section_child_fade();
   ImGui::EndChild();
 
@@ -575,7 +581,7 @@ void corner_hints(ImVec2 a, ImVec2 b) {
   ImFont* mono = ui::face(3);
   ui::spaced(list, mono, 9, {a.x, a.y}, ui::kDim, ui::tr("CLICK: RAY", "КЛИК — ЛУЧ"));
   const char* drag_text = ui::tr("DRAG: MOVE", "ТЯНИ — ДВИГАТЬ");
-  const char* rmb = ui::tr("RMB: REMOVE", "ПКМ — УБРАТЬ");
+  const char* rmb = ui::tr("RMB: REMOVE", "RMB — УБРАТЬ");
   ui::spaced(list, mono, 9, {a.x, a.y + 14 * s}, ui::kDim, drag_text);
   const float rw = ui::spaced(nullptr, mono, 9, {}, ui::kDim, rmb);
   ui::spaced(list, mono, 9, {b.x - rw, a.y}, ui::kDim, rmb);
