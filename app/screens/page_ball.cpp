@@ -36,7 +36,7 @@ constexpr float kPi = 3.14159265f;
 constexpr float kSlowdown = 20;     // the replay runs 20 times slower than the shot
 constexpr float kHitRingMs = 12;    // shot time the hit ring grows
 constexpr float kStripH = 44;       // the picker's button strip
-constexpr float kTileH = 74;
+constexpr float kTileH = 74, kTileMinH = 62;
 
 bool editing = false;
 char nbuf[64];
@@ -365,13 +365,13 @@ std::string preset_detail(const BallPreset& p) {
   return p.random ? ui::tr("random", "случайно") : ui::tr("in turn", "по очереди");
 }
 
-void tile(int index, float w) {
+void tile(int index, float w, float h) {
   const float s = ui::scale();
   const BallPreset p = ball_preset(index);
   const bool selected = index == g->ball_preset;
   ImGui::PushID(index);
-  const ImVec2 a = ImGui::GetCursorScreenPos(), b{a.x + w, a.y + kTileH * s};
-  if (ImGui::InvisibleButton("##t", {w, kTileH * s})) {
+  const ImVec2 a = ImGui::GetCursorScreenPos(), b{a.x + w, a.y + h};
+  if (ImGui::InvisibleButton("##t", {w, h})) {
     select_preset(index);
     demo_step = 0;
   }
@@ -420,15 +420,20 @@ void picker(ImVec2 o, ImVec2 size) {
   const float tw = (ImGui::GetContentRegionAvail().x - 2 * gap) / 3;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const int n = preset_count();
+  // Rows that fit when the tiles give up a little height keep still: no scrollbar for a
+  // few pixels. Only more rows than that scroll, at the tiles' full height.
+  const int rows = (n + 2) / 3;
+  const float room = ImGui::GetContentRegionAvail().y;
+  const float fitted = (room - static_cast<float>(rows - 1) * gap) / static_cast<float>(std::max(rows, 1));
+  const float th = fitted >= kTileMinH * s ? std::min(fitted, kTileH * s) : kTileH * s;
   for (int i = 0; i < n; ++i) {
     ImGui::SetCursorScreenPos({origin.x + static_cast<float>(i % 3) * (tw + gap),
-                               origin.y + static_cast<float>(i / 3) * (kTileH * s + gap)});
-    tile(i, tw);
+                               origin.y + static_cast<float>(i / 3) * (th + gap)});
+    tile(i, tw, th);
   }
-  // Room below the last row only when the rows scroll: tiles that fit show no scrollbar.
-  const int rows = (n + 2) / 3;
-  const float rows_h = static_cast<float>(rows) * (kTileH * s + gap) - gap;
-  if (rows_h > ImGui::GetWindowHeight()) {
+  const float rows_h = static_cast<float>(rows) * (th + gap) - gap;
+  if (rows_h > room + 0.5f) {
+    // Room below the last row while the rows scroll.
     ImGui::SetCursorScreenPos({origin.x, origin.y + rows_h + gap});
     ImGui::Dummy({1, gap});
   }

@@ -193,7 +193,7 @@ TEST(InputLab, FiguresFromSyntheticSamples) {
     while (m >= 10) m /= 10;
     EXPECT_TRUE(m == 1 || m == 2 || m == 2.5f || m == 5) << top << " gives a step of " << step;
     for (int j = 1; j <= kLabGridSteps; ++j)
-      EXPECT_FLOAT_EQ(std::round(j * step), j * step) << "a grid label of " << top << " is whole";
+      EXPECT_FLOAT_EQ(std::round(static_cast<float>(j) * step), static_cast<float>(j) * step) << "a grid label of " << top << " is whole";
   }
   EXPECT_FLOAT_EQ(lab_grid_step(253), 100) << "0, 100, 200, 300, 400: not 63, 127, 190, 253";
 
