@@ -14,6 +14,7 @@
 #include "draw.h"
 #include "host.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "install_rules.h"
 #include "motion.h"
 #include "setup_state.h"
