@@ -112,8 +112,12 @@ float switch_off_card(const Model& m, ImVec2 pos, float w) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
   const std::string reason = reason_text(m);
+  // The button below still opens ravek: the card says what works and what does not.
+  const std::string opens = ui::tr("ravek still opens: settings and profiles work, the macro does not run.",
+                                   "ravek откроется: настройки и профили работают, макрос — нет.");
   const float wrap = w - 36 * s;
-  const float h = wrapped_height(ui::face(ui::Face::body), 13, wrap, reason) + 58 * s;
+  const float reason_h = wrapped_height(ui::face(ui::Face::body), 13, wrap, reason);
+  const float h = reason_h + 8 * s + wrapped_height(ui::face(ui::Face::body), 12.5f, wrap, opens) + 58 * s;
   const ImVec2 b{pos.x + w, pos.y + h};
   list->AddRectFilled(pos, b, 0xe6101010, 12 * s);
   list->PushClipRect(pos, {pos.x + 5 * s, b.y}, true);
@@ -126,6 +130,7 @@ float switch_off_card(const Model& m, ImVec2 pos, float w) {
   list->AddText(ui::face(ui::Face::body), 12 * s, {pos.x + 32 * s + tw + 10 * s, pos.y + 14 * s}, ui::kMute,
                 ui::tr("by the ravek team", "администрацией ravek"));
   wrapped(list, ui::face(ui::Face::body), 13, {pos.x + 20 * s, pos.y + 38 * s}, ui::kFg, wrap, reason);
+  wrapped(list, ui::face(ui::Face::body), 12.5f, {pos.x + 20 * s, pos.y + 38 * s + reason_h + 8 * s}, ui::kMute, wrap, opens);
   return h;
 }
 
@@ -169,12 +174,22 @@ float right_column(const Model& m, const ViewInput& in, ImVec2 o, ImVec2 size, V
     ImGui::SameLine(0, 10 * s);
     const std::string start = std::string(ui::tr("Start ravek", "Запустить ravek")) + "##start";
     if (ui::button(start.c_str(), {half, 44 * s}, false, !busy)) out.start_app = true;
-  } else if (ui::button(label.c_str(), {0, 44 * s}, true, !busy)) {
-    (offered ? out.update : out.start_app) = true;
+  } else {
+    // While the macro is off the start is no call to action: a plain button, not the bright one.
+    const bool primary = !switch_off_card(m);
+    if (ui::button(label.c_str(), {0, 44 * s}, primary, !busy)) (offered ? out.update : out.start_app) = true;
   }
   ui::end_card();
   y += card_h + 10 * s;
 
+  if (in.download_running) {
+    // The download's share as a bar too; the line below keeps the figure.
+    const float p = std::isfinite(in.progress) ? std::clamp(in.progress, 0.0f, 1.0f) : 0.0f;
+    const float shown = ui::anim(ImGui::GetID("##dl_bar"), p, 10);
+    list->AddRectFilled({x0, y}, {x0 + w, y + 4 * s}, ui::white(0x1e), 2 * s);
+    if (shown > 0) list->AddRectFilled({x0, y}, {x0 + w * shown, y + 4 * s}, ui::white(235), 2 * s);
+    y += 4 * s + 10 * s;
+  }
   const std::string line = message_line(m, in.download_running, in.progress);
   if (!line.empty()) {
     const ImU32 colour = in.download_running ? ui::kMute : (m.status_ok ? ui::kFg : ui::kMute);

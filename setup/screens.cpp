@@ -8,16 +8,19 @@
 // [SECTION] frame
 #include <cfloat>
 #include <string>
+#include <string_view>
 
 #include "background.h"
 #include "draw.h"
 #include "host.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "install_rules.h"
 #include "motion.h"
 #include "setup_state.h"
 #include "theme.h"
 #include "tunables.h"
+#include "widget_math.h"
 #include "widgets.h"
 
 namespace rvsetup {
@@ -54,7 +57,9 @@ void option(const char* id, bool* flag, const std::string& label, const std::str
   ImDrawList* list = ImGui::GetWindowDrawList();
   ImGui::PushID(id);
   if (ImGui::InvisibleButton("##row", {w - 48 * s(), h})) *flag = !*flag;
-  put(list, ui::Face::bold, 13.5f, {p.x, p.y + 1 * s()}, ui::kFg, label);
+  // The toggle's centre is 17 px down: a lone label sits on it, a label with its hint
+  // spans it.
+  put(list, ui::Face::bold, 13.5f, {p.x, p.y + (hint.empty() ? 17 - 13.5f / 2 : 1) * s()}, ui::kFg, label);
   if (!hint.empty()) put(list, ui::Face::body, 12, {p.x, p.y + 21 * s()}, ui::kMute, hint);
   ImGui::SetCursorScreenPos({p.x + w - 40 * s(), p.y + 6 * s()});
   ui::toggle(id, flag);
@@ -145,14 +150,32 @@ void dir_card(const Column& c) {
     put(list, ui::Face::body, 13, p, ui::kMute, tr("Install folder", "Папка установки"));
     ImGui::SetCursorScreenPos({p.x, p.y + 24 * s()});
     ImGui::PushFont(ui::face(ui::Face::mono), 13);
+    // One rounded outline (ours) over a rounded fill: the frame's own square border stays off.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {12 * s(), 11 * s()});
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 10 * s());
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+    // Away from the caret the field shows the end of the path, where the folder's name is,
+    // behind an ellipsis; Dear ImGui's own text would be cut mid-character at the right.
+    const bool editing = ImGui::GetActiveID() == ImGui::GetID("##dir");
+    if (!editing) ImGui::PushStyleColor(ImGuiCol_Text, 0);
     ImGui::SetNextItemWidth(w - 130 * s());
     ImGui::InputText("##dir", g_dir, sizeof g_dir);
+    if (!editing) ImGui::PopStyleColor();
     const bool focus = ImGui::IsItemActive();
     const ImVec2 f0 = ImGui::GetItemRectMin(), f1 = ImGui::GetItemRectMax();
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar(3);
     ImGui::PopFont();
+    if (!editing) {
+      ImFont* mono = ui::face(ui::Face::mono);
+      const float px = 13 * s();
+      const auto width = [&](std::string_view t) { return mono->CalcTextSizeA(px, FLT_MAX, 0, t.data(), t.data() + t.size()).x; };
+      const std::string_view text(g_dir);
+      const char* const kEllipsis = "\xE2\x80\xA6";
+      const float room = f1.x - f0.x - 24 * s();
+      const size_t from = ui::elide_front(text, room, width(kEllipsis), width);
+      const std::string shown = from == 0 ? std::string(text) : kEllipsis + std::string(text.substr(from));
+      list->AddText(mono, px, {f0.x + 12 * s(), (f0.y + f1.y - px) / 2}, ui::kFg, shown.c_str());
+    }
     ui::border_rect(list, f0, f1, 10 * s(), focus ? 0.5f : 0.18f);
     ImGui::SetCursorScreenPos({f1.x + 10 * s(), f0.y});
     if (ui::button(tr("Browse…", "Изменить…"), {120 * s(), f1.y - f0.y}, false, g_dlg_state == 0)) open_picker();
@@ -238,12 +261,11 @@ void page_done(ImDrawList* list, const Column& c) {
                            std::string(g_desktop ? tr(" and on the desktop.", " и на рабочем столе.") : ".") +
                            tr(" Remove it in Windows Settings → Apps.", " Удалить — в Параметрах Windows → Приложения.");
   put(list, ui::Face::body, 13, {c.x0, y}, ui::kMute, note, c.width());
-  if (buttons(c, g_launch ? tr("Start ravek", "Запустить ravek") : tr("Close", "Закрыть"), kDonePrimaryW, "")) {
-    if (g_launch)
-      launch_app();
-    else
-      ui::close();
-  }
+  // With "Start ravek when done" the start is offered first, and closing stays possible.
+  const int hit = buttons(c, g_launch ? tr("Start ravek", "Запустить ravek") : tr("Close", "Закрыть"), kDonePrimaryW,
+                          g_launch ? tr("Close", "Закрыть") : "");
+  if (hit == 1 && g_launch) launch_app();
+  if ((hit == 1 && !g_launch) || hit == 2) ui::close();
 }
 
 void page_failed(ImDrawList* list, const Column& c) {
@@ -282,7 +304,9 @@ void frame() {
   ui::react_imgui_input();
   ui::draw_background();
   ui::begin_root_window();
-  ui::title_bar(kTitleH, g_uninstall ? tr("Uninstall", "Удаление") : g_update ? tr("Update", "Обновление")
+  // The title names what the page does: an installer run over an installed copy updates it.
+  const bool updating = g_update || (!g_uninstall && !g_old_dir.empty());
+  ui::title_bar(kTitleH, g_uninstall ? tr("Uninstall", "Удаление") : updating ? tr("Update", "Обновление")
                                                                           : tr("Setup", "Установка"));
   ImDrawList* list = ImGui::GetWindowDrawList();
   left_panel(list);

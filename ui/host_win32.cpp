@@ -451,6 +451,10 @@ bool after_frame() {
   ++g.shot_counter;
   g.frame = motion ? g.shot_counter : -1;
   if (g.shot_counter < g.opt.shot_frames) return true;
+  // A picture shows what a user sees once the screen has settled: cards that slide in and
+  // values that ease have ended within a second. A transition's shot is timed by frames.
+  constexpr double kShotSettleSec = 1.0;
+  if (!motion && g.opt.transition.empty() && ImGui::GetTime() < kShotSettleSec) return true;
   if (!motion && g.opt.shot_overlay && overlay_state().bar)
     host::save_overlay_png(g.opt.shot);
   else if (!motion)

@@ -68,4 +68,16 @@ ImVec2 tooltip_pos(ImVec2 anchor, ImVec2 text, ImVec2 display, float s) {
   return {x, y};
 }
 
+size_t elide_front(std::string_view text, float max_w, float ellipsis_w,
+                   const std::function<float(std::string_view)>& width) {
+  if (width(text) <= max_w) return 0;
+  const auto starts_char = [&](size_t i) { return i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80; };
+  size_t from = 1;
+  while (from < text.size() && (!starts_char(from) || ellipsis_w + width(text.substr(from)) > max_w)) ++from;
+  if (from >= text.size()) return text.size();
+  const size_t sep = text.find_first_of("\\/", from);
+  if (sep != std::string_view::npos && sep + 1 < text.size()) return sep;
+  return from;
+}
+
 }  // namespace ui

@@ -3,6 +3,9 @@
 // navigation entry's grey and tooltip placement. Lengths are pixels; `s` is ui::scale().
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "imgui.h"
 
 namespace ui {
@@ -44,5 +47,12 @@ float nav_grey(float sel, float hov);
 // it stays on a `display`-sized screen: right of the mark, or pulled left from the right
 // edge; below it, or above when it would end within 24·s of the bottom.
 ImVec2 tooltip_pos(ImVec2 anchor, ImVec2 text, ImVec2 display, float s);
+
+// Where the shown tail of `text` begins when it must fit `max_w` after a leading "…"
+// `ellipsis_w` wide (`width` measures a piece): 0 when the whole text fits; otherwise the
+// start of a character, moved on to the next path separator when one is left in the tail,
+// so that a folder's name is shown whole. text.size() when not even one character fits.
+size_t elide_front(std::string_view text, float max_w, float ellipsis_w,
+                   const std::function<float(std::string_view)>& width);
 
 }  // namespace ui

@@ -60,9 +60,15 @@ void ring(ImVec2 centre, float radius, float fraction, const char* big_text,
     const struct {
       float alpha, width;
     } strokes[] = {{std::min(1.0f, 0.05f * m), 16}, {std::min(1.0f, 0.12f * m), 10}, {1, 4}};
+    // A full ring is one closed stroke: two butt ends meeting at 12 o'clock leave a seam.
+    const bool full = f > 0.999f;
     for (const auto& st : strokes) {
-      list->PathArcTo(centre, radius, a0, a1, 96);
-      list->PathStroke(white_f(st.alpha), 0, st.width * s);
+      if (full)
+        list->AddCircle(centre, radius, white_f(st.alpha), 96, st.width * s);
+      else {
+        list->PathArcTo(centre, radius, a0, a1, 96);
+        list->PathStroke(white_f(st.alpha), 0, st.width * s);
+      }
     }
     const ImVec2 tip{centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1)};
     radial(list, tip, 18 * s, white(140), 48);

@@ -59,16 +59,12 @@ void background() {
   ui::draw_background();
 }
 
-float live_accepted() {
-  return ui::anim(ImGui::GetID("##hdr_live"), lab_avg(g->lab_seen, 5), 7);
-}
-
 void header(ImVec2 o, float w) {
   const float s = ui::scale();
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float cy = o.y + kHeaderH * s / 2;
   const ImVec2 dot{o.x + (kSideW + 16 + 3) * s, cy};
-  if (g->engine.running) {
+  if (g->engine.running && !g->calibrating) {
     ui::radial(list, dot, (6 + 5 * ui::pulse(1.1f)) * s, ui::white(0x99), 48);
     list->AddCircleFilled(dot, 3 * s, ui::white(255));
   } else {
@@ -78,11 +74,11 @@ void header(ImVec2 o, float w) {
   const float cap_y = cy - 10.5f * s / 2, fig_y = cy - 13 * s / 2;
   float x = dot.x + 14 * s;
   x += ui::spaced(list, mono, 10.5f, {x, cap_y}, ui::kDim, ui::tr("LIVE", "СЕЙЧАС")) + 10 * s;
-  const std::string live = kps_str(live_accepted());
+  const std::string live = kps_str(shown_accepted());
   list->AddText(mono, 13 * s, {x, fig_y}, ui::kFg, live.c_str());
   x += mono->CalcTextSizeA(13 * s, FLT_MAX, 0, live.c_str()).x + 26 * s;
   x += ui::spaced(list, mono, 10.5f, {x, cap_y}, ui::kDim, ui::tr("LIMIT", "ЛИМИТ")) + 10 * s;
-  list->AddText(mono, 13 * s, {x, fig_y}, ui::kMute, kps_str(limit()).c_str());
+  list->AddText(mono, 13 * s, {x, fig_y}, ui::kMute, limit_text(g->calibrating, limit()).c_str());
 
   const std::string version = "v" + std::string(ravek::kBuildVersion);
   const float vw = mono->CalcTextSizeA(11.5f * s, FLT_MAX, 0, version.c_str()).x;
@@ -192,7 +188,7 @@ void draw_page() {
 }
 
 void calibration_toast(ImVec2 o, ImVec2 size) {
-  if (!g->calibrating || g->page == kPageEngine) return;
+  if (!calibration_toast_shown(g->calibrating, g->page)) return;
   const float s = ui::scale();
   const char* text = ui::tr("Calibrating your PC… ~5 s", "Калибровка ПК… ~5 с");
   ImFont* body = ui::face(ui::Face::body);

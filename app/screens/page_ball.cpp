@@ -36,7 +36,7 @@ constexpr float kPi = 3.14159265f;
 constexpr float kSlowdown = 20;     // the replay runs 20 times slower than the shot
 constexpr float kHitRingMs = 12;    // shot time the hit ring grows
 constexpr float kStripH = 44;       // the picker's button strip
-constexpr float kTileH = 74;
+constexpr float kTileH = 74, kTileMinH = 62;
 
 bool editing = false;
 char nbuf[64];
@@ -179,7 +179,7 @@ void ball_card(ImVec2 size) {
                "##bhiton", g->ball.hit);
     key_row(ui::tr("Hit key", "Клавиша удара"),
             ui::tr("What the game hits or blocks with. Any key or mouse button; LMB by default.",
-                   "Чем в игре бьют или блокируют. Любая клавиша или кнопка мыши; по умолчанию ЛКМ."),
+                   "Чем в игре бьют или блокируют. Любая клавиша или кнопка мыши; по умолчанию LMB."),
             "##bhit", g->ball.hit_key, kRebindBallHit);
     ImGui::Dummy({0, 8 * ui::scale()});
     const bool notice = !g->notice.empty() && ui_time() < g->notice_until;
@@ -365,13 +365,13 @@ std::string preset_detail(const BallPreset& p) {
   return p.random ? ui::tr("random", "случайно") : ui::tr("in turn", "по очереди");
 }
 
-void tile(int index, float w) {
+void tile(int index, float w, float h) {
   const float s = ui::scale();
   const BallPreset p = ball_preset(index);
   const bool selected = index == g->ball_preset;
   ImGui::PushID(index);
-  const ImVec2 a = ImGui::GetCursorScreenPos(), b{a.x + w, a.y + kTileH * s};
-  if (ImGui::InvisibleButton("##t", {w, kTileH * s})) {
+  const ImVec2 a = ImGui::GetCursorScreenPos(), b{a.x + w, a.y + h};
+  if (ImGui::InvisibleButton("##t", {w, h})) {
     select_preset(index);
     demo_step = 0;
   }
@@ -420,12 +420,23 @@ void picker(ImVec2 o, ImVec2 size) {
   const float tw = (ImGui::GetContentRegionAvail().x - 2 * gap) / 3;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const int n = preset_count();
+  // Rows that fit when the tiles give up a little height keep still: no scrollbar for a
+  // few pixels. Only more rows than that scroll, at the tiles' full height.
+  const int rows = (n + 2) / 3;
+  const float room = ImGui::GetContentRegionAvail().y;
+  const float fitted = (room - static_cast<float>(rows - 1) * gap) / static_cast<float>(std::max(rows, 1));
+  const float th = fitted >= kTileMinH * s ? std::min(fitted, kTileH * s) : kTileH * s;
   for (int i = 0; i < n; ++i) {
     ImGui::SetCursorScreenPos({origin.x + static_cast<float>(i % 3) * (tw + gap),
-                               origin.y + static_cast<float>(i / 3) * (kTileH * s + gap)});
-    tile(i, tw);
+                               origin.y + static_cast<float>(i / 3) * (th + gap)});
+    tile(i, tw, th);
   }
-  ImGui::Dummy({1, gap});
+  const float rows_h = static_cast<float>(rows) * (th + gap) - gap;
+  if (rows_h > room + 0.5f) {
+    // Room below the last row while the rows scroll.
+    ImGui::SetCursorScreenPos({origin.x, origin.y + rows_h + gap});
+    ImGui::Dummy({1, gap});
+  }
   ui::section_child_fade();
   ImGui::EndChild();
 
@@ -575,7 +586,7 @@ void corner_hints(ImVec2 a, ImVec2 b) {
   ImFont* mono = ui::face(ui::Face::mono);
   ui::spaced(list, mono, 9, {a.x, a.y}, ui::kDim, ui::tr("CLICK: RAY", "КЛИК — ЛУЧ"));
   const char* drag_text = ui::tr("DRAG: MOVE", "ТЯНИ — ДВИГАТЬ");
-  const char* rmb = ui::tr("RMB: REMOVE", "ПКМ — УБРАТЬ");
+  const char* rmb = ui::tr("RMB: REMOVE", "RMB — УБРАТЬ");
   ui::spaced(list, mono, 9, {a.x, a.y + 14 * s}, ui::kDim, drag_text);
   const float rw = ui::spaced(nullptr, mono, 9, {}, ui::kDim, rmb);
   ui::spaced(list, mono, 9, {b.x - rw, a.y}, ui::kDim, rmb);

@@ -94,15 +94,14 @@ void log_card(ImVec2 size) {
   const bool open = ui::begin_section(
       "log", ui::tr("CALIBRATION LOG", "ЖУРНАЛ КАЛИБРОВКИ"), size, status, cal,
       ui::tr("Doubles the rate from 250 until Windows starts dropping keystrokes, then narrows in. A step "
-             "passes when at least 98% is accepted and 97% of the target is reached.",
+             "passes when at least 98% is accepted (else \"lost\") and 97% of the target is reached (else \"slow\").",
              "Удваивает скорость от 250, пока Windows не начнёт терять нажатия, затем уточняет. Шаг пройден, "
-             "если принято не меньше 98% и достигнуто 97% цели."));
+             "если принято не меньше 98% (иначе «потери») и достигнуто 97% цели (иначе «медленно»)."));
   if (open) {
     const float s = ui::scale();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     if (!steps.empty() || cal) {
-      label_at(o, ui::tr("target      achieved    accepted", "цель        факт        принято"), ui::kDim, 11.5f,
-               ui::face(ui::Face::mono));
+      label_at(o, cal_log_header().c_str(), ui::kDim, 11.5f, ui::face(ui::Face::mono));
       // The rows stop short of the progress bar's place, also when it is not drawn, so
       // they do not move when a calibration ends.
       const float first_y = o.y + 22 * s;
@@ -271,14 +270,43 @@ const char* calibrate_label(bool calibrating, int max_kps) {
                       : ui::tr("Calibrate###cal", "Откалибровать###cal");
 }
 
+namespace {
+
+// `text` right-aligned in `width` characters (UTF-8 counted by character).
+std::string log_cell(const std::string& text, size_t width) {
+  size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return std::string(width > chars ? width - chars : 0, ' ') + text;
+}
+
+// The columns' widths, the gaps included: the header and the rows end each column alike.
+constexpr size_t kLogTarget = 7, kLogAchieved = 11, kLogAccepted = 10;
+
+}  // namespace
+
+std::string cal_log_header() {
+  return log_cell(ui::tr("target", "цель"), kLogTarget) + log_cell(ui::tr("achieved", "факт"), kLogAchieved) +
+         log_cell(ui::tr("accepted", "принято"), kLogAccepted);
+}
+
 std::string cal_log_line(const ravek::CalStep& s) {
   if (is_recheck_note(s))
     return ui::tr("far below ", "намного ниже ") + ui::fmt_int(std::lround(s.achieved)) +
            ui::tr(": measuring again", ": замер заново");
-  char line[96];
-  std::snprintf(line, sizeof line, "%7.0f   %9.0f   %8.1f%%  %s", s.target, s.achieved, s.accepted * 100,
-                s.pass ? "ok" : "x");
-  return line;
+  char share[16];
+  std::snprintf(share, sizeof share, "%.1f%%", s.accepted * 100);
+  // A failed step says which of its two checks it missed: a rate under 97% of the target
+  // ("slow") or under 98% accepted ("lost").
+  std::string result = ui::tr("ok", "ок");
+  if (!s.pass) {
+    const bool slow = s.achieved < 0.97 * s.target, lost = s.accepted < 0.98;
+    result = std::string("x ") + (slow && lost ? ui::tr("slow, lost", "медленно, потери")
+                                  : lost       ? ui::tr("lost", "потери")
+                                               : ui::tr("slow", "медленно"));
+  }
+  return log_cell(ui::fmt_int(std::llround(s.target)), kLogTarget) +
+         log_cell(ui::fmt_int(std::llround(s.achieved)), kLogAchieved) + log_cell(share, kLogAccepted) + "  " +
+         result;
 }
 
 std::vector<std::string> cal_log_lines(const std::vector<ravek::CalStep>& steps, int max_lines) {

@@ -19,8 +19,11 @@ const char* delivery_name(ravek::Delivery d);
 // while a calibration runs.
 const char* calibrate_label(bool calibrating, int max_kps);
 
-// One calibration step as the log prints it: target, achieved, accepted share, ok or x.
+// One calibration step as the log prints it in the mono face: target and achieved rates
+// (digits grouped), the accepted share, then "ok" or "x" with the check it missed.
 std::string cal_log_line(const ravek::CalStep& s);
+// The log's column titles, each ending where its column's figures end.
+std::string cal_log_header();
 // The lines the log shows: the last `max_lines` steps (at most 8).
 std::vector<std::string> cal_log_lines(const std::vector<ravek::CalStep>& steps, int max_lines = 8);
 

@@ -97,6 +97,16 @@ float lab_graph_top(float kps, const std::array<float, kLabSamples>& sent,
   return 1.1f * top;
 }
 
+float lab_grid_step(float top) {
+  const float want = std::max(top, 1.0f) / kLabGridSteps;
+  float decade = std::pow(10.0f, std::floor(std::log10(want)));
+  for (;;) {
+    for (const float m : {1.0f, 2.0f, 2.5f, 5.0f})
+      if (m * decade >= want * 0.9999f) return m * decade;
+    decade *= 10;
+  }
+}
+
 std::array<float, kLabSamples> lab_series(const std::array<float, kLabSamples>& ring, int index) {
   std::array<float, kLabSamples> out{};
   const int start = ((index % kLabSamples) + kLabSamples) % kLabSamples;
@@ -189,7 +199,7 @@ void results_card(ImVec2 size, const LabFigures& f) {
            f.lost > 0 ? ui::kFg : ui::kMute);
     ImGui::Dummy({0, 2 * ui::scale()});
     para(ui::tr("Higher acceptance is better. Losses appear above your PC's stable maximum.",
-                "Чем больше принято, тем лучше. Потери появляются выше стабильного максимума ПК."),
+                "Чем больше принято, тем лучше. Потери появляются выше стабильного максимума\u00a0ПК."),
          ui::kDim, 12.5f);
   }
   ui::end_section();
@@ -213,6 +223,37 @@ void stroke_series(ImDrawList* list, const PlotBox& b, const std::array<float, k
     list->PathLineTo({b.x(i), b.y(v)});
   }
   list->PathStroke(colour, 0, width);
+}
+
+// The sent rate a dim solid grey, the share a brighter dashed one: told apart by pattern
+// and tone, and each drawn as its legend shows it.
+constexpr ImU32 kSentColour = ui::white(0x66), kShareColour = 0xffb4b4b4;
+
+// A series as dashes of 6 px with gaps of 4 px along its path (the legend shows the same).
+void dash_series(ImDrawList* list, const PlotBox& b, const std::array<float, kLabSamples>& share, ImU32 colour,
+                 float width) {
+  const float s = ui::scale(), dash = 6 * s, period = 10 * s;
+  float along = 0;
+  for (int i = 0; i + 1 < kLabSamples; ++i) {
+    const float v0 = share[static_cast<size_t>(i)], v1 = share[static_cast<size_t>(i + 1)];
+    const ImVec2 a{b.x(i), b.y(v0)}, c{b.x(i + 1), b.y(v1)};
+    const float len = std::hypot(c.x - a.x, c.y - a.y);
+    if (v0 < 0 || v1 < 0 || len <= 0) {
+      along += len;
+      continue;
+    }
+    for (float t = 0; t < len;) {
+      const float phase = std::fmod(along + t, period);
+      const float run = phase < dash ? std::min(dash - phase, len - t) : std::min(period - phase, len - t);
+      if (phase < dash) {
+        const float t0 = t / len, t1 = (t + run) / len;
+        list->AddLine({a.x + (c.x - a.x) * t0, a.y + (c.y - a.y) * t0},
+                      {a.x + (c.x - a.x) * t1, a.y + (c.y - a.y) * t1}, colour, width);
+      }
+      t += run;
+    }
+    along += len;
+  }
 }
 
 // The accepted rate's area, a soft wash under its line.
@@ -243,7 +284,7 @@ float legend_entry(ImDrawList* list, float x, float y, const char* name, ImU32 c
   list->AddText(mono, 10.5f * s, {x - tw, y - 10.5f * s / 2 - s}, ui::kDim, name);
   const float lx = x - tw - 8 * s;
   if (dashed) {
-    for (float d = 0; d < 16; d += 6) list->AddLine({lx - 16 * s + d * s, y}, {lx - 16 * s + (d + 3) * s, y}, colour, width);
+    for (float d = 0; d < 16; d += 10) list->AddLine({lx - 16 * s + d * s, y}, {lx - 16 * s + std::min(d + 6, 16.0f) * s, y}, colour, width);
   } else {
     list->AddLine({lx - 16 * s, y}, {lx, y}, colour, width);
   }
@@ -256,15 +297,19 @@ void graph_card(ImVec2 size) {
   if (ui::begin_section("graph", ui::tr("LAST 10 SECONDS", "ПОСЛЕДНИЕ 10 СЕКУНД"), size)) {
     const float s = ui::scale();
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const PlotBox b{p.x + 54 * s, p.y + (50 + 8) * s, p.x + size.x - 18 * s, p.y + size.y - 14 * s};
+    const PlotBox b{p.x + 54 * s, p.y + (50 + 8) * s, p.x + size.x - 52 * s, p.y + size.y - 14 * s};
     if (b.bottom - b.top > 8 * s) {
-      const float top = lab_graph_top(g->kps, g->lab_sent, g->lab_seen);
+      const float step = lab_grid_step(lab_graph_top(g->kps, g->lab_sent, g->lab_seen));
+      const float top = kLabGridSteps * step;
       ImFont* mono = ui::face(ui::Face::mono);
-      for (int j = 0; j <= 4; ++j) {
-        const float y = b.top + (b.bottom - b.top) * static_cast<float>(j) / 4;
+      // Rates on the left, the accepted share on its own scale on the right.
+      for (int j = 0; j <= kLabGridSteps; ++j) {
+        const float y = b.top + (b.bottom - b.top) * static_cast<float>(j) / kLabGridSteps;
         list->AddLine({b.left, y}, {b.right, y}, ui::white(0x0c));
-        const std::string label = ui::fmt_int(std::lround(static_cast<float>(4 - j) * top / 4));
+        const std::string label = ui::fmt_int(std::lround(static_cast<float>(kLabGridSteps - j) * step));
         list->AddText(mono, 10.5f * s, {p.x + 18 * s, y - 10.5f * s / 2 - s}, ui::kDim, label.c_str());
+        const std::string share = std::to_string((kLabGridSteps - j) * 100 / kLabGridSteps) + "%";
+        list->AddText(mono, 10.5f * s, {b.right + 8 * s, y - 10.5f * s / 2 - s}, kShareColour, share.c_str());
       }
       std::array<float, kLabSamples> sent = lab_series(g->lab_sent, g->lab_index);
       std::array<float, kLabSamples> seen = lab_series(g->lab_seen, g->lab_index);
@@ -273,15 +318,15 @@ void graph_card(ImVec2 size) {
       for (float& v : seen) v /= top;
       list->PushClipRect({b.left, b.top - 2 * s}, {b.right, b.bottom + 2 * s}, true);
       fill_under(list, b, seen);
-      stroke_series(list, b, eff, ui::white(0x59), 1);
-      stroke_series(list, b, sent, ui::white(0x73), 1.5f * s);
+      dash_series(list, b, eff, kShareColour, 1.5f * s);
+      stroke_series(list, b, sent, kSentColour, 1.5f * s);
       stroke_series(list, b, seen, ui::white(255), 2 * s);
       list->PopClipRect();
       float lx = p.x + size.x - 18 * s;
       const float ly = p.y + 16 * s + 10.5f * s / 2;
       lx = legend_entry(list, lx, ly, ui::tr("accepted", "принято"), ui::white(255), 2 * s, false);
-      lx = legend_entry(list, lx, ly, ui::tr("sent", "отправлено"), ui::white(0x73), 1.5f * s, false);
-      legend_entry(list, lx, ly, ui::tr("share %", "доля %"), ui::white(0x59), 1, true);
+      lx = legend_entry(list, lx, ly, ui::tr("sent", "отправлено"), kSentColour, 1.5f * s, false);
+      legend_entry(list, lx, ly, ui::tr("share % (right)", "доля % (справа)"), kShareColour, 1.5f * s, true);
     }
   }
   ui::end_section();

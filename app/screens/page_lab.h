@@ -36,6 +36,10 @@ void lab_reset(App& a);
 // The graph's top: 1.1 × the largest of the speed, 100 and every sample of both rings.
 float lab_graph_top(float kps, const std::array<float, kLabSamples>& sent,
                     const std::array<float, kLabSamples>& seen);
+// The graph's grid: four steps from 0, each step the smallest round number (1, 2, 2.5 or 5
+// times a power of ten) whose four steps reach `top`; the graph's scale ends at 4 × step.
+inline constexpr int kLabGridSteps = 4;
+float lab_grid_step(float top);
 // The ring's samples oldest first (the next write position holds the oldest).
 std::array<float, kLabSamples> lab_series(const std::array<float, kLabSamples>& ring, int index);
 // Accepted ÷ sent per sample, 0..1; negative where nothing was sent (no point is drawn).

@@ -37,7 +37,7 @@ void live_card(ImVec2 size) {
   if (open) {
     const float s = ui::scale();
     const float accepted = accepted_rate();
-    const float shown = ui::anim(ImGui::GetID("##ring_v"), accepted, 7);
+    const float shown = shown_accepted();
     float fill = std::min(accepted / std::max(g->kps, 1.0f), 1.0f);
     if (accepted <= 1 && !g->engine.running) fill = 0;
     fill = ui::anim(ImGui::GetID("##ring_f"), fill, 6);
@@ -57,7 +57,7 @@ void live_card(ImVec2 size) {
     std::string speed = kps_str(g->kps);
     if (const float run = run_kps(); run < g->kps) speed += ui::tr(" · now ", " · сейчас ") + kps_str(run);
     ui::kv(ui::tr("Selected speed", "Выбранная скорость"), speed.c_str(), ui::kFg);
-    ui::kv(ui::tr("Windows accepted", "Принято Windows"), kps_str(accepted).c_str(), ui::kFg);
+    ui::kv(ui::tr("Windows accepted", "Принято Windows"), kps_str(shown).c_str(), ui::kFg);
     ui::kv(ui::tr("Sent", "Отправлено"), kps_str(sent).c_str(), ui::kMute);
     ui::kv(ui::tr("Efficiency", "Эффективность"), sent > 1 ? pct(accepted / sent).c_str() : "—",
            ui::kMute);
@@ -102,10 +102,9 @@ void speed_row() {
                        "Введите число и нажмите Enter или перетащите ползунок. Ползунок заканчивается на "
                        "лимите, найденном для вашего ПК."));
   const ImVec2 p = ImGui::GetCursorScreenPos();
-  // The field ends on the card's right edge like every other control; it glides left to
-  // make room while the reset button stands beside it.
-  const float room = ui::anim(ImGui::GetID("##kps_room"), show_reset ? 1.0f : 0.0f, 18);
-  at(p.x + kResetSlot * s * (1 - room), p.y);
+  // The field ends on the card's right edge like every other control and never moves under
+  // the pointer: the reset button comes and goes in the slot on its left.
+  at(p.x + kResetSlot * s, p.y);
   const std::string current = std::to_string(std::lround(g->kps));
   ImGui::PushFont(ui::face(ui::Face::mono), 14.5f);
   if (row_input("##kpsin", "KPS", kps_buf, sizeof kps_buf, current.c_str(), kField * s)) {
@@ -117,7 +116,7 @@ void speed_row() {
   ImGui::PopFont();
   if (show_reset) {
     const std::string tip = ui::fmt_int(def) + " KPS";
-    if (reset_button("##kpsr", {p.x + (kField + 14 + 10) * s, p.y + field_h / 2}, tip.c_str())) {
+    if (reset_button("##kpsr", {p.x + 10 * s, p.y + field_h / 2}, tip.c_str())) {
       g->kps = static_cast<float>(def);
       apply_kps();
       save_settings();
@@ -162,7 +161,7 @@ void controls_card(ImVec2 size) {
   const bool open = ui::begin_section(
       "controls", ui::tr("CONTROLS", "УПРАВЛЕНИЕ"), size, current_profile_name().c_str(), false,
       ui::tr("Any keyboard key or mouse button can be bound. LMB/RMB cannot start the macro.",
-             "Можно назначить любую клавишу или кнопку мыши. ЛКМ/ПКМ не могут запускать макрос."));
+             "Можно назначить любую клавишу или кнопку мыши. LMB/RMB не могут запускать макрос."));
   if (open) {
     key_row(ui::tr("Start key", "Клавиша старта"),
             ui::tr("Hold or press this key in game to run the macro.",
@@ -176,7 +175,7 @@ void controls_card(ImVec2 size) {
     quick_row();
     curve_row();
     ImGui::Dummy({0, 6 * ui::scale()});
-    if (g->max_kps == 0)
+    if (g->max_kps == 0 && !g->calibrating)
       para(ui::tr("Not calibrated yet: open Engine.", "Калибровка ещё не пройдена: откройте «Движок»."),
            ui::kDim, 12.5f);
     const bool notice = !g->notice.empty() && ui_time() < g->notice_until;
@@ -215,7 +214,10 @@ void run_button() {
   ImGui::SetCursorScreenPos(a);
   const bool clicked = ImGui::InvisibleButton("##run", {b.x - a.x, b.y - a.y});
   run_button_act(clicked, ImGui::IsItemActive());
-  const bool running = g->engine.running;
+  // A calibration drives the engine too, but the macro is not running: the bar says what
+  // is measuring and lights no key.
+  const bool calibrating = g->calibrating;
+  const bool running = g->engine.running && !calibrating;
   const float hot = ui::anim(ImGui::GetID("##run_hot"), running || ImGui::IsItemHovered() ? 1.0f : 0.0f, 12);
 
   // The dashes march only while running, and stay where they stopped.
@@ -231,8 +233,11 @@ void run_button() {
   }
   dashed_rect(list, a, b, r, ui::white(static_cast<int>((0.35f + 0.4f * hot) * 255)), phase);
 
-  if (g->macro_off) {
-    const std::string text = std::string(ui::tr("Macro is off · ", "Макрос отключён · ")) + g->macro_reason;
+  if (g->macro_off || calibrating) {
+    const std::string text =
+        calibrating ? std::string(ui::tr("Calibrating your PC… ~5 s · the macro waits until it ends",
+                                         "Калибровка ПК… ~5 с · макрос ждёт её окончания"))
+                    : std::string(ui::tr("Macro is off · ", "Макрос отключён · ")) + g->macro_reason;
     ImFont* body = ui::face(ui::Face::body);
     const float px = 14.5f * s;
     const float tw = body->CalcTextSizeA(px, 3.4e38f, 0, text.c_str()).x;
@@ -241,13 +246,9 @@ void run_button() {
                   text.c_str());
     list->PopClipRect();
   } else {
-    const bool toggle = g->toggle_mode;
-    const char* before = toggle ? (running ? ui::tr("Running · press", "Работает · нажмите") : ui::tr("Press", "Нажмите"))
-                                : (running ? ui::tr("Running · release", "Работает · отпустите")
-                                           : ui::tr("Hold", "Удерживайте"));
-    const char* after = running ? ui::tr("to stop", "для остановки") : ui::tr("or press here", "или нажмите здесь");
+    const RunWords words = run_words(g->toggle_mode, running, g->only_roblox);
     const std::string key = ravek::key_name(g->start_key);
-    key_sentence(a, b, before, key.c_str(), after, ui::kFg, 15, true);
+    key_sentence(a, b, words.before, key.c_str(), words.after, ui::kFg, 15, true);
   }
   ui::appear_end(ap);
 }

@@ -26,8 +26,6 @@ namespace rvapp {
 
 namespace {
 
-constexpr float kShrink = 0.8f;  // the preview shows the bar and card at this size
-
 struct Text {
   const char* en;
   const char* ru;
@@ -60,21 +58,33 @@ void apply_change() {
   ui::preview_hide();
 }
 
-// The real bar and card, shrunk toward the panel's top centre and faded by the opacity.
+// The real bar and card, faded by the opacity, at their own size when the panel has room
+// (shrunk text blurs and loses its hairlines); shrunk toward the panel's top centre only
+// as far as it must to fit.
 void preview_layers(ImDrawList* list, ImVec2 a, ImVec2 b) {
   static float bar_w = 0;  // the bar's width on the previous frame
   const float s = ui::scale();
   const ImVec2 c{std::floor((a.x + b.x) / 2), a.y};
-  g_prev_c = c;
-  g_prev_k = kShrink;
   list->PushClipRect({a.x - 400 * s, a.y}, {b.x + 400 * s, b.y + 400 * s}, false);
   const int vtx0 = list->VtxBuffer.Size;
   const float top = a.y + 12 * s;
-  bar_w = overlay_bar(list, {c.x - bar_w / 2, top}).x;
+  bar_w = overlay_bar(list, {std::floor(c.x - bar_w / 2), top}).x;
   if (music_on()) music_card(list, {c.x - 116 * s, top + 36 * s + 6 * s}, true);
+  ImVec2 lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+  for (int i = vtx0; i < list->VtxBuffer.Size; ++i) {
+    const ImVec2 v = list->VtxBuffer[i].pos;
+    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
+    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y)};
+  }
+  float k = 1;
+  if (hi.x > lo.x) k = std::min(k, (b.x - a.x - 16 * s) / std::max(hi.x - c.x, c.x - lo.x) / 2);
+  if (hi.y > c.y) k = std::min(k, (b.y - a.y - 8 * s) / (hi.y - c.y));
+  k = std::max(k, 0.5f);
+  g_prev_c = c;
+  g_prev_k = k;
   for (int i = vtx0; i < list->VtxBuffer.Size; ++i) {
     ImDrawVert& v = list->VtxBuffer[i];
-    v.pos = {c.x + (v.pos.x - c.x) * kShrink, c.y + (v.pos.y - c.y) * kShrink};
+    if (k < 1) v.pos = {c.x + (v.pos.x - c.x) * k, c.y + (v.pos.y - c.y) * k};
     v.col = ui::mul_alpha(v.col, g->overlay_alpha);
   }
   list->PopClipRect();
@@ -257,7 +267,7 @@ void page_overlay() {
   const float s = ui::scale();
   const float gap = 12 * s;
   const float w = C1.x - C0.x, h = C1.y - C0.y;
-  const float prev_h = (std::ceil(176 * kShrink) + 54 + 16) * s;
+  const float prev_h = (176 + 54 + 16) * s;  // the bar and the card at their own size
   const float left = std::floor((w - gap) / 2), right = w - left - gap;
   const float rest = std::max(h - prev_h - gap, 60 * s);
   at(C0.x, C0.y);

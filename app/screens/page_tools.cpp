@@ -69,14 +69,25 @@ std::string release_text() {
   return t;
 }
 
+}  // namespace
+
+// The badge says whether the mouse is locked now; the toggle below says whether the key may
+// lock it.
+const char* lock_badge(bool enabled, bool locked) {
+  if (!enabled) return ui::tr("DISABLED", "ОТКЛЮЧЁН");
+  return locked ? ui::tr("LOCKED NOW", "ЗАФИКСИРОВАНА") : ui::tr("NOT LOCKED", "НЕ ЗАФИКСИРОВАНА");
+}
+
+namespace {
+
 void lock_card(ImVec2 o, ImVec2 size) {
   const bool locked = g->mouse_locked;
-  const char* status = !g->lock_on ? ui::tr("DISABLED", "ОТКЛЮЧЁН") : locked ? ui::tr("ON", "ВКЛ") : ui::tr("OFF", "ВЫКЛ");
+  const char* status = lock_badge(g->lock_on, locked);
   ImGui::SetCursorScreenPos(o);
   if (ui::begin_section("lock", "LOCK MOUSE", size, status, locked,
                         ui::tr("Pins the cursor to the centre of the screen and holds RMB, so the Roblox camera "
                                "turns with the mouse.",
-                               "Фиксирует курсор в центре экрана и зажимает ПКМ — камера в Roblox поворачивается "
+                               "Фиксирует курсор в центре экрана и зажимает RMB — камера в Roblox поворачивается "
                                "мышью."))) {
     if (toggle_row("Lock mouse",
                    ui::tr("Off: the key does nothing and Lock mouse is gone from the overlay.",

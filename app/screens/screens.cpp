@@ -116,6 +116,27 @@ const char* state_text() {
   return ui::tr("READY", "ГОТОВ");
 }
 
+float shown_accepted() {
+  static int frame = -1;
+  static float shown = 0;
+  if (ImGui::GetFrameCount() != frame) {
+    frame = ImGui::GetFrameCount();
+    shown = ui::anim(ImHashStr("##shown_accepted"), lab_avg(g->lab_seen, 5), 7);
+  }
+  return shown;
+}
+
+std::string limit_text(bool calibrating, int limit) { return calibrating ? "— KPS" : kps_str(limit); }
+
+RunWords run_words(bool toggle, bool running, bool only_roblox) {
+  if (running)
+    return {toggle ? ui::tr("Running · press", "Работает · нажмите") : ui::tr("Running · release", "Работает · отпустите"),
+            ui::tr("to stop", "для остановки")};
+  return {toggle ? ui::tr("Press", "Нажмите") : ui::tr("Hold", "Удерживайте"),
+          only_roblox ? ui::tr("in Roblox, or press here", "в Roblox или нажмите здесь")
+                      : ui::tr("or press here", "или нажмите здесь")};
+}
+
 std::string binding_text() {
   const bool toggle = g->toggle_mode;
   return ravek::key_name(g->start_key) + " → " + ravek::key_name(g->spam_key) + " · " +

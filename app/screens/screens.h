@@ -37,6 +37,15 @@ enum Page : int {
 inline bool nav_shows_selected(int entry_page, int page) {
   return page == entry_page || (entry_page == kPageMacro && (page == kPageCurve || page == kPageInputLab));
 }
+// The "Calibrating your PC" toast: on pages that do not say so themselves (the Engine
+// page's card and the Macro page's run bar do).
+inline bool calibration_toast_shown(bool calibrating, int page) {
+  return calibrating && page != kPageEngine && page != kPageMacro;
+}
+
+// The Lock mouse card's badge: "DISABLED" when its key is off, else whether the mouse is
+// locked now (never "ON"/"OFF", which the card's toggle would seem to contradict).
+const char* lock_badge(bool enabled, bool locked);
 
 // Moves the layout cursor to a screen point (pixels).
 void at(float x, float y);
@@ -53,6 +62,18 @@ float seg_width(const char* const labels[], int count);
 float key_box_width(const char* name);
 // "CALIBRATING", "RUNNING" or "READY" in the current language.
 const char* state_text();
+// The accepted rate as every place shows it this frame (the ring, "Windows accepted", the
+// header): the last half second's mean, eased once per frame so that no two figures differ.
+float shown_accepted();
+// The header's limit: "—" while a calibration measures it, else the limit in KPS.
+std::string limit_text(bool calibrating, int limit);
+// The run bar's sentence around the start key. Idle with "Only Roblox" on it says the key
+// acts in Roblox (elsewhere it does nothing, and the player looks here, not at the status bar).
+struct RunWords {
+  const char* before;
+  const char* after;
+};
+RunWords run_words(bool toggle, bool running, bool only_roblox);
 // "E → F · Hold": the start key, the spam key and the mode.
 std::string binding_text();
 

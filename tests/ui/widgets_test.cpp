@@ -206,6 +206,33 @@ TEST(HelpMark, TooltipStaysOnScreen) {
   }
 }
 
+// Every byte is 10 px wide, so widths count bytes; "…" is 10 px.
+TEST(ElideFront, KeepsTheEndOfAPathWholeFolderNamesFirst) {
+  const auto width = [](std::string_view t) { return 10.0f * static_cast<float>(t.size()); };
+  const struct {
+    const char* what;
+    std::string_view text;
+    float max_w;
+    std::string_view tail;
+  } cases[] = {
+      {"fits: nothing cut", "C:\\Games\\ravek", 150, "C:\\Games\\ravek"},
+      {"cut at the separator before the last folder", "C:\\Users\\Player\\AppData\\Local\\Programs\\ravek", 160,
+       "\\Programs\\ravek"},
+      {"no separator left: cut at a character", "C:\\averyveryverylongfoldername", 120, "gfoldername"},
+      {"nothing fits", "C:\\ravek", 5, ""},
+  };
+  for (const auto& c : cases) {
+    const size_t from = elide_front(c.text, c.max_w, 10, width);
+    EXPECT_EQ(c.text.substr(from), c.tail) << c.what;
+    if (from > 0 && from < c.text.size()) EXPECT_LE(10 + width(c.text.substr(from)), c.max_w) << c.what;
+  }
+  // A cut never splits a character: the tail of Cyrillic text starts on a lead byte.
+  const std::string_view ru = "C:\\Игры\\ПапкаСДлиннымИменем";
+  const size_t from = elide_front(ru, 130, 10, width);
+  ASSERT_LT(from, ru.size());
+  EXPECT_NE(static_cast<unsigned char>(ru[from]) & 0xC0, 0x80);
+}
+
 // [SECTION] Widgets under a simulated mouse
 
 constexpr ImVec2 kAt{100, 100};

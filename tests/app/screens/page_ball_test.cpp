@@ -9,6 +9,7 @@
 #include "app_settings.h"
 #include "ball_edit.h"
 #include "ball_fire.h"
+#include "imgui_internal.h"
 #include "scale.h"
 #include "scale_stub.h"
 #include "screen_driver.h"
@@ -51,6 +52,25 @@ class BallPage : public testing::ScreenTest {
   }
   std::string saved_presets() { return on_disk().str("ball_presets", ""); }
 };
+
+// The twelve built-in presets fit the picker: no scrollbar at either scale; a user preset
+// more makes the rows scroll.
+TEST_F(BallPage, BuiltinPresetsFitWithoutAScrollbar) {
+  const auto tiles = [] {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string(w->Name).find("##btiles") != std::string::npos) return w;
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  for (const float scale : {1.0f, 1.5f}) {
+    const ui_test::ScopedScale scoped(scale);
+    app().ball_presets.clear();
+    app().ball_preset = 0;
+    settle();
+    ImGuiWindow* w = tiles();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->ScrollbarY) << "scale " << scale << ": content " << w->ContentSize.y << " in " << w->Size.y;
+  }
+}
 
 TEST_F(BallPage, PresetEditedOnTheDialIsSaved) {
   settle();

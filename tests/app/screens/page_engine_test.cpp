@@ -36,8 +36,8 @@ TEST(EngineText, LogShowsTheLastEightSteps) {
   for (int i = 1; i <= 12; ++i) steps.push_back({250.0 * i, 249.6 * i, 0.9994, i % 2 == 0});
   const auto lines = cal_log_lines(steps);
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines.front(), "   1250        1248       99.9%  x");
-  EXPECT_EQ(lines.back(), "   3000        2995       99.9%  ok");
+  EXPECT_EQ(lines.front(), "  1 250      1 248     99.9%  x slow");
+  EXPECT_EQ(lines.back(), "  3 000      2 995     99.9%  ok");
   EXPECT_EQ(cal_log_lines({steps.begin(), steps.begin() + 3}).size(), 3u);
   // A result far below the last one measured again says so in a row of its own.
   EXPECT_EQ(cal_log_line(recheck_note(1350)), "far below 1 350: measuring again");
@@ -49,6 +49,52 @@ TEST(EngineText, LogShowsTheLastEightSteps) {
   EXPECT_FLOAT_EQ(cal_progress(5), 5.0f / 11);
   EXPECT_FLOAT_EQ(cal_progress(11), 1);
   EXPECT_FLOAT_EQ(cal_progress(16), 1);
+}
+
+// The log's titles end where their figures end (the numbers are right-aligned), in both
+// languages; a failed step names the check it missed, so "100.0% … x" never stands alone.
+TEST(EngineText, LogColumnsLineUpAndFailuresSayWhy) {
+  // The line as characters (the mono face gives each the same width).
+  const auto chars = [](const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < line.size(); ++i)
+      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80)
+        out.emplace_back(1, line[i]);
+      else
+        out.back() += line[i];
+    return out;
+  };
+  // Positions where a column ends: a character followed by a blank or the end.
+  const auto column_ends = [&](const std::string& line) {
+    const auto c = chars(line);
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < c.size(); ++i)
+      if (c[i] != " " && (i + 1 == c.size() || c[i + 1] == " ")) ends.push_back(i + 1);
+    return ends;
+  };
+  const ravek::CalStep steps[] = {
+      {5000, 5000, 1.0, true}, {16000, 15000, 1.0, false}, {8000, 7990, 0.95, false}, {32000, 20000, 0.5, false}};
+  const char* const why[] = {"ok", "x slow", "x lost", "x slow, lost"};
+  for (const int lang : {0, 1}) {
+    ui::lang = lang;
+    const std::vector<size_t> head = column_ends(cal_log_header());
+    ASSERT_EQ(head.size(), 3u) << cal_log_header();
+    for (const auto& st : steps) {
+      const std::string line = cal_log_line(st);
+      const auto c = chars(line);
+      for (const size_t end : head) {
+        ASSERT_LT(end, c.size()) << line;
+        EXPECT_NE(c[end - 1], " ") << "a figure ends under its title at " << end << ": " << line;
+        EXPECT_EQ(c[end], " ") << line;
+      }
+    }
+  }
+  ui::lang = 0;
+  EXPECT_NE(cal_log_line(steps[0]).find("5 000"), std::string::npos) << "digits grouped as everywhere else";
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const std::string line = cal_log_line(steps[i]);
+    EXPECT_EQ(line.substr(line.size() - std::string(why[i]).size()), why[i]) << line;
+  }
 }
 
 TEST(EngineText, CoreRow) {

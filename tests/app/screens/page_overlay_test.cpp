@@ -44,6 +44,13 @@ class OverlayPage : public testing::ScreenTest {
   }
 };
 
+// The preview shows the bar and the music card at their own size: shrunk, their text blurs.
+TEST_F(OverlayPage, PreviewDrawsTheLayersUnshrunk) {
+  app().overlay_items |= 1 << kItemMusic;
+  for (int i = 0; i < 30; ++i) step();
+  EXPECT_FLOAT_EQ(g_prev_k, 1);
+}
+
 // Off, the Animation row offers the four window animations and Smoothness cannot change.
 TEST_F(OverlayPage, TurningTheOverlayOffSwitchesTheAnimations) {
   EXPECT_EQ(segments(), 2 + 3 + 2);  // and the two sliders

@@ -94,6 +94,29 @@ TEST(StatusLine, FirstRowThatApplies) {
   for (const auto& c : cases) EXPECT_EQ(status_of(c.in), c.expected) << c.what;
 }
 
+// Words that agree with what is beside them: the limit being measured is no figure yet, a
+// lock badge never reads as the toggle's state, and the calibration is said once per page.
+TEST(ScreenText, NoTwoAnswersForOneState) {
+  EXPECT_EQ(limit_text(true, 150), "— KPS") << "the Engine card shows no limit while measuring";
+  EXPECT_EQ(limit_text(false, 1500), kps_str(1500));
+  EXPECT_STREQ(lock_badge(false, false), "DISABLED");
+  EXPECT_STREQ(lock_badge(true, false), "NOT LOCKED") << "not \"OFF\" over a switched-on toggle";
+  EXPECT_STREQ(lock_badge(true, true), "LOCKED NOW");
+  for (int page = kPageMacro; page <= kPageBall; ++page) {
+    EXPECT_FALSE(calibration_toast_shown(false, page));
+    EXPECT_EQ(calibration_toast_shown(true, page), page != kPageMacro && page != kPageEngine)
+        << "page " << page << ": the run bar and the Engine card say it themselves";
+  }
+}
+
+TEST(ScreenText, RunBarSaysWhereTheStartKeyActs) {
+  EXPECT_STREQ(run_words(false, false, true).after, "in Roblox, or press here");
+  EXPECT_STREQ(run_words(true, false, true).before, "Press");
+  EXPECT_STREQ(run_words(false, false, false).after, "or press here");
+  EXPECT_STREQ(run_words(false, true, true).before, "Running · release");
+  EXPECT_STREQ(run_words(true, true, false).after, "to stop");
+}
+
 TEST(DashedOutline, SpansFollowThePhase) {
   const auto at0 = dash_spans(25, 0, 6, 4);
   ASSERT_EQ(at0.size(), 3u);
@@ -165,6 +188,20 @@ TEST(InputLab, FiguresFromSyntheticSamples) {
   EXPECT_FLOAT_EQ(lab_graph_top(80, zero, zero), 110);
   fast[7] = 500;
   EXPECT_FLOAT_EQ(lab_graph_top(80, zero, fast), 550);
+
+  // The grid's steps are round and its four steps reach the top without wasting half the
+  // height.
+  for (const float top : {110.0f, 253.0f, 330.0f, 1100.0f, 1650.0f, 4400.0f, 12345.0f}) {
+    const float step = lab_grid_step(top);
+    EXPECT_GE(kLabGridSteps * step, top) << top;
+    EXPECT_LT(kLabGridSteps * step, 2 * top) << top;
+    float m = step;
+    while (m >= 10) m /= 10;
+    EXPECT_TRUE(m == 1 || m == 2 || m == 2.5f || m == 5) << top << " gives a step of " << step;
+    for (int j = 1; j <= kLabGridSteps; ++j)
+      EXPECT_FLOAT_EQ(std::round(static_cast<float>(j) * step), static_cast<float>(j) * step) << "a grid label of " << top << " is whole";
+  }
+  EXPECT_FLOAT_EQ(lab_grid_step(253), 100) << "0, 100, 200, 300, 400: not 63, 127, 190, 253";
 
   a.lab_index = 30;
   const auto series = lab_series(a.lab_sent, a.lab_index);
@@ -381,8 +418,9 @@ TEST_F(FrameTest, SpeedFieldLinesUpWithTheCardsRightEdge) {
     settle();
     const auto moved = ui_test::find_item("##kpsin"), reset = ui_test::find_item("##kpsr");
     ASSERT_TRUE(moved && reset);
-    EXPECT_NEAR(reset->max.x, box->max.x, 1) << "scale " << scale;
-    EXPECT_LT(moved->max.x, reset->min.x) << "the field makes room for the button";
+    EXPECT_FLOAT_EQ(moved->min.x, field->min.x) << "scale " << scale << ": the field stays under the pointer";
+    EXPECT_NEAR(moved->max.x, box->max.x, 1) << "scale " << scale;
+    EXPECT_LT(reset->max.x, moved->min.x) << "the button stands left of the field";
   }
   window_at_scale(1);
 }
