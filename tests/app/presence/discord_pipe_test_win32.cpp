@@ -179,14 +179,17 @@ TEST(DiscordPipe, ReconnectsAndSurvivesBrokenPeers) {
 // cannot go. The write gives up after its time limit, so switching off and stopping end at
 // once instead of waiting on the write for good.
 TEST(DiscordPipe, PeerThatNeverReadsCannotHoldTheExit) {
-  FakeDiscord discord(4096);
+  FakeDiscord discord;
   ASSERT_TRUE(discord.ok()) << GetLastError();
   DiscordRpc rpc;
   rpc.set(true, "Idle", "Key spam macro");
   rpc.start("1234");
   ASSERT_TRUE(open_session(discord));
   const std::string big = "{\"n\":\"" + std::string(30000, 'x') + "\"}";
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(discord.send(discord::kPing, big));  // never read back
+  // Never read back; once a pong's write gives up the client drops the pipe, and the
+  // pings after it fail.
+  for (int i = 0; i < 8 && discord.send(discord::kPing, big); ++i) {
+  }
   Sleep(800);  // the client is now stuck writing a pong, or has given up on it
   std::atomic<bool> stopped{false};
   const ULONGLONG stopping = GetTickCount64();
