@@ -281,7 +281,15 @@ std::string scrub(std::string text, const PrivacyFacts& privacy) {
     if (std::string p = trimmed_folder(path); p.size() > 3) folders.emplace_back(var, std::move(p));
   std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
   for (const auto& [var, path] : folders) replace_all(text, path, var, false);
-  for (const std::string& name : privacy.user_names) replace_all(text, name, "<user>", true);
+  for (const std::string& name : privacy.user_names) {
+    replace_all(text, name, "<user>", true);
+    // Each part of a name of several words is the user's too ("Ivan" of "Ivan Petrov").
+    for (size_t at = 0; at < name.size();) {
+      const size_t end = std::min(name.find(' ', at), name.size());
+      if (end - at >= 3 && end - at < name.size()) replace_all(text, name.substr(at, end - at), "<user>", true);
+      at = end + 1;
+    }
+  }
   replace_all(text, privacy.computer_name, "<pc>", true);
   return text;
 }

@@ -243,12 +243,17 @@ TEST(Report, NothingPersonalWhateverThePathsHold) {
     f.paths[static_cast<size_t>(Edge::audio)].detail = "device of " + c.names[0] + ", " + temp;
     f.paths[static_cast<size_t>(Edge::graphics)].detail = "on DESKTOP-IVAN7 at 192.168.1.20";
     f.errors.push_back({1, "sound", "cannot open " + temp, 0x80070005u});
-    f.errors.push_back({2, "service", "no answer from https://" + c.names[0] + ".example/v1/config", 0});
+    std::string host = c.names[0];  // a host name has no spaces
+    host.erase(std::remove(host.begin(), host.end(), ' '), host.end());
+    f.errors.push_back({2, "service", "no answer from https://" + host + ".example/v1/config", 0});
     f.errors.push_back({3, "service", "peer fe80::1ff:fe23:4567:890a and 10.0.0.7 refused", 0});
     f.poll.error = "blocked for " + c.names[0];
 
     const std::string r = diag::build_report(f);
-    for (const std::string& name : c.names) EXPECT_FALSE(has_any_case(r, name)) << c.what << "\n" << r;
+    for (const std::string& name : c.names) {
+      EXPECT_FALSE(has_any_case(r, name)) << c.what << "\n" << r;
+      EXPECT_FALSE(has_any_case(r, name.substr(name.rfind(' ') + 1))) << c.what << ": a part of the name\n" << r;
+    }
     for (const char* never : {"DESKTOP-IVAN7", "Users", "Profiles", "192.168", "10.0.0.7", "fe80", "https", ".example"})
       EXPECT_FALSE(has_any_case(r, never)) << c.what << ": " << never << "\n" << r;
     EXPECT_TRUE(has(r, std::string("data folder    ") + c.data_line + "\n")) << c.what << "\n" << r;
