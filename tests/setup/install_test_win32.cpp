@@ -614,7 +614,11 @@ TEST_F(SetupTest, WipeLeavesWhatALinkPointsAt) {
   const fs::path outside = base() / L"linked-target";
   fs::create_directories(outside);
   std::ofstream(outside / "keep.txt") << "keep";
-  ASSERT_TRUE(make_folder_link(data_dir() / L"linked", outside)) << "no folder link could be made";
+  if (!make_folder_link(data_dir() / L"linked", outside)) {
+    // Whatever /bin/ln made but Wine does not show as a link must not stay for later tests.
+    if (under_wine()) run_unix("/bin/rm -f " + unix_path(data_dir()) + "/linked");
+    GTEST_SKIP() << "no folder link could be made here";
+  }
   Process p(reg_text(L"UninstallString") + L" --shot " + quoted(shot_path("uninstalled-link-en")) + L" --frames " +
             std::to_wstring(kFrames) + L" " + click(kWipeRow, 2) + L" " + late_click(kPrimary, 5));
   ASSERT_TRUE(p.ok());
