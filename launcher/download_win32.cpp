@@ -92,6 +92,6 @@ std::optional<Sealed> seal(const std::filesystem::path& file) {
 
 }  // namespace
 
-DownloadEdges download_edges() { return {open, file_version, create, seal}; }
+DownloadEdges download_edges() { return {open, file_version, create, seal, nullptr}; }
 
 }  // namespace rvlaunch::sys

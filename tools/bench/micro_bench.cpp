@@ -8,6 +8,7 @@
 #include "fake_engine_host.h"
 #include "keys.h"
 #include "spam_run.h"
+#include "timer_margin.h"
 
 namespace ravek {
 namespace {
@@ -42,7 +43,8 @@ void BM_ScheduleTurn(benchmark::State& state) {
   }
   s.running = true;
   std::mt19937 rng(1);
-  SpamRun run(s, rng);
+  TimerMargin margin(testing::FakeHost::kFreq, h->fine);
+  SpamRun run(s, rng, margin);
   for (auto _ : state) {
     run.turn();
     if (h->batches.size() > 100000) h->batches.clear();
