@@ -130,7 +130,9 @@ TEST(Model, TextsInBothLanguages) {
   };
   for (const Case& c : cases) {
     m = Model{};
-    if (c.latest) ASSERT_TRUE(adopt_document(m, build_key().document(payload(c.latest))));
+    if (c.latest) {
+      ASSERT_TRUE(adopt_document(m, build_key().document(payload(c.latest))));
+    }
     m.net = c.net;
     for (int lang : {0, 1}) {
       Lang l(lang);

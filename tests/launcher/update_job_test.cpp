@@ -89,8 +89,12 @@ TEST_F(UpdateJob, EveryRefusalDeletesTheFile) {
     EXPECT_EQ(d.refusal, c.want) << refusal_name(d.refusal);
     EXPECT_TRUE(d.setup_path.empty());
     EXPECT_FALSE(fs::exists(target_));
-    if (c.want == Refusal::address) EXPECT_TRUE(server_.opened.empty());
-    if (c.want != Refusal::not_newer) EXPECT_EQ(server_.version_asked, 0);
+    if (c.want == Refusal::address) {
+      EXPECT_TRUE(server_.opened.empty());
+    }
+    if (c.want != Refusal::not_newer) {
+      EXPECT_EQ(server_.version_asked, 0);
+    }
   }
 }
 
@@ -149,7 +153,9 @@ TEST_F(UpdateJob, ATrickleOrAnEndlessSlowBodyEnds) {
     DownloadOutcome d = run(kUrl, hex_sha256(kInstaller));
     EXPECT_EQ(d.refusal, c.want) << refusal_name(d.refusal);
     EXPECT_EQ(fs::exists(target_), c.want == Refusal::none);
-    if (c.want == Refusal::too_slow) EXPECT_LE(server_.clock_ms, ravek::kDownloadDeadlineMs + 2000);
+    if (c.want == Refusal::too_slow) {
+      EXPECT_LE(server_.clock_ms, ravek::kDownloadDeadlineMs + 2000);
+    }
   }
 }
 

@@ -290,7 +290,9 @@ TEST(AcceptConfig, NeverOlderThanTheHighestAccepted) {
     const Config before = live;
     EXPECT_EQ(accept_config(s.document, live, highest), s.accepted) << s.what;
     EXPECT_EQ(highest, s.highest_after) << s.what;
-    if (!s.accepted) EXPECT_EQ(live, before) << s.what;
+    if (!s.accepted) {
+      EXPECT_EQ(live, before) << s.what;
+    }
   }
   EXPECT_EQ(live.notice, "new");
   EXPECT_EQ(live.seq, 1700000001);

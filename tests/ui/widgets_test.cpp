@@ -224,7 +224,9 @@ TEST(ElideFront, KeepsTheEndOfAPathWholeFolderNamesFirst) {
   for (const auto& c : cases) {
     const size_t from = elide_front(c.text, c.max_w, 10, width);
     EXPECT_EQ(c.text.substr(from), c.tail) << c.what;
-    if (from > 0 && from < c.text.size()) EXPECT_LE(10 + width(c.text.substr(from)), c.max_w) << c.what;
+    if (from > 0 && from < c.text.size()) {
+      EXPECT_LE(10 + width(c.text.substr(from)), c.max_w) << c.what;
+    }
   }
   // A cut never splits a character: the tail of Cyrillic text starts on a lead byte.
   const std::string_view ru = "C:\\Игры\\ПапкаСДлиннымИменем";
