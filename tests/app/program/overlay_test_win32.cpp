@@ -99,6 +99,8 @@ double per_second(const std::map<std::string, double>& a, const std::map<std::st
   return s > 0 ? (b.at(name) - a.at(name)) / s : -1;
 }
 
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 DWORD ex_style(HWND w) { return static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE)) & (kLayerBase | WS_EX_TRANSPARENT); }
 
 TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
@@ -116,10 +118,13 @@ TEST(Overlay, LayersShowWhileHiddenAndGoWhenShown) {
   const Layers l = layers_of(app.pid());
   EXPECT_FALSE(IsWindowVisible(main));
   EXPECT_EQ(ex_style(l.bar), kLayerBase | WS_EX_TRANSPARENT);
-  ASSERT_TRUE(l.card) << "the card's window is made with the bar's";
-  EXPECT_EQ(ex_style(l.card), kLayerBase);
-  Sleep(300);  // several ticks: no media session here, so the card stays empty and hidden
-  EXPECT_FALSE(IsWindowVisible(l.card));
+  // Several ticks: no media session here, so the card has nothing to show. It is not drawn
+  // then (its window may not even be made yet), and it never shows.
+  Sleep(300);
+  if (const HWND card = layers_of(app.pid()).card) {
+    EXPECT_EQ(ex_style(card), kLayerBase);
+    EXPECT_FALSE(IsWindowVisible(card));
+  }
 
   RECT r;
   GetWindowRect(l.bar, &r);
@@ -223,14 +228,15 @@ TEST(Overlay, HideAndShowLeakNothing) {
   ASSERT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10000));
   Sleep(500);
   const Counts before = counts();
-  for (int i = 0; i < 200; ++i) cycle();
+  // NOTE: Wine reports no GUI object or handle counts (all 0), so there a few cycles show
+  //       only that the program goes through them; the 200 that measure are for Windows.
+  const int cycles = under_wine() ? 20 : 200;
+  for (int i = 0; i < cycles; ++i) cycle();
   ASSERT_TRUE(wait_for([&] { return IsWindowVisible(main) != FALSE; }, 10000));
   Sleep(500);
   const Counts after = counts();
-  std::printf("[ hide/show x200 ] GDI %lu -> %lu, USER %lu -> %lu, handles %lu -> %lu\n", before.gdi, after.gdi,
-              before.user, after.user, before.handles, after.handles);
-  // NOTE: Wine reports no GUI object or handle counts (all 0); there the cycles only show
-  //       that the program goes through them.
+  std::printf("[ hide/show x%d ] GDI %lu -> %lu, USER %lu -> %lu, handles %lu -> %lu\n", cycles, before.gdi,
+              after.gdi, before.user, after.user, before.handles, after.handles);
   EXPECT_LE(after.gdi, before.gdi + 10);
   EXPECT_LE(after.user, before.user + 10);
   EXPECT_LE(after.handles, before.handles + 20);
